@@ -1,0 +1,564 @@
+#include "render/renderer.h"
+
+#include "base/log.h"
+#include "render/gl_state.h"
+#include "render/image_io.h"
+#include "render/render_target.h"
+#include "render/shaders.h"
+#include "render/texture2d.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace kit {
+
+const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::ADDITIVE = {GL_SRC_ALPHA, GL_ONE};
+const BlendFunc BlendFunc::DISABLE = {GL_ONE, GL_ZERO};
+
+bool StencilState::operator==(const StencilState& o) const {
+    return enabled == o.enabled && func == o.func && ref == o.ref && valueMask == o.valueMask &&
+           writeMask == o.writeMask && fail == o.fail && depthFail == o.depthFail &&
+           depthPass == o.depthPass;
+}
+
+namespace {
+
+// Indices are 16-bit (ES 2.0 without extensions), so one draw call holds at most this many vertices.
+constexpr size_t kMaxBatchVertices = 65535;
+
+void ortho(float* m, float width, float height) {
+    std::memset(m, 0, sizeof(float) * 16);
+    m[0] = width > 0.f ? 2.f / width : 1.f;
+    m[5] = height > 0.f ? 2.f / height : 1.f;
+    m[10] = -1.f / 1024.f;
+    m[12] = -1.f;
+    m[13] = -1.f;
+    m[15] = 1.f;
+}
+
+Color4B toBytes(const Color4F& c) { return c.toColor4B(); }
+
+}  // namespace
+
+// --- GL objects ----------------------------------------------------------------------------
+
+struct Renderer::GL {
+    struct Program {
+        GLuint id = 0;
+        GLint mvp = -1, texture = -1, threshold = -1;
+        unsigned projectionVersion = 0;  // of the projection last sent to u_mvp
+        float thresholdSet = -1.f;
+    };
+    Program programs[3];
+    GLuint vbo = 0, ibo = 0;
+    unsigned projectionVersion = 1;
+    std::map<unsigned, int> stencilBits;  // by framebuffer
+
+    static GLuint compile(GLenum type, const char* src) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char info[1024] = {0};
+            glGetShaderInfoLog(s, sizeof info - 1, nullptr, info);
+            log("Renderer: shader compile failed: %s", info);
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    }
+
+    static bool link(Program& p, const char* vs, const char* fs) {
+        const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+        if (!v || !f) return false;
+        p.id = glCreateProgram();
+        glAttachShader(p.id, v);
+        glAttachShader(p.id, f);
+        glBindAttribLocation(p.id, shaders::kPosition, "a_position");
+        glBindAttribLocation(p.id, shaders::kColor, "a_color");
+        glBindAttribLocation(p.id, shaders::kTexCoord, "a_texCoord");
+        glLinkProgram(p.id);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char info[1024] = {0};
+            glGetProgramInfoLog(p.id, sizeof info - 1, nullptr, info);
+            log("Renderer: shader link failed: %s", info);
+            glDeleteProgram(p.id);
+            p.id = 0;
+            return false;
+        }
+        p.mvp = glGetUniformLocation(p.id, "u_mvp");
+        p.texture = glGetUniformLocation(p.id, "u_texture");
+        p.threshold = glGetUniformLocation(p.id, "u_alphaThreshold");
+        glstate::useProgram(p.id);
+        if (p.texture >= 0) glUniform1i(p.texture, 0);
+        return true;
+    }
+
+    bool build() {
+        bool ok = link(programs[int(ShaderKind::TextureColor)], shaders::kPositionTextureColorVert,
+                       shaders::kPositionTextureColorFrag);
+        ok = link(programs[int(ShaderKind::Color)], shaders::kPositionColorVert,
+                  shaders::kPositionColorFrag) && ok;
+        ok = link(programs[int(ShaderKind::TextureAlphaTest)], shaders::kPositionTextureColorVert,
+                  shaders::kPositionTextureAlphaTestFrag) && ok;
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        return ok;
+    }
+};
+
+// --- the renderer --------------------------------------------------------------------------
+
+Renderer* Renderer::getInstance() {
+    static Renderer* instance = new Renderer();  // kept until the process ends
+    return instance;
+}
+
+Renderer::Renderer() {
+    destinations_.resize(1);
+    ortho(destinations_[0].projection, 1.f, 1.f);
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+Renderer::~Renderer() = default;
+
+unsigned Renderer::checkGLError(const char* where) {
+    if (!hasContext_) return 0;
+    const GLenum e = glGetError();
+    if (e != GL_NO_ERROR) log("OpenGL error 0x%04X in %s", unsigned(e), where);
+    return e;
+}
+
+void Renderer::onContextCreated(unsigned defaultFramebuffer) {
+    flush();
+    ++generation_;
+    hasContext_ = true;
+    defaultFramebuffer_ = defaultFramebuffer;
+    gl_.reset(new GL());
+    glstate::invalidate();
+    glstate::bindFramebuffer(defaultFramebuffer_);
+    if (!gl_->build()) log("Renderer: the shaders did not build; drawing will be wrong");
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    // The stencil state as the renderer believes it, now made true in the new context.
+    const StencilState s = stencil_;
+    stencil_ = StencilState();
+    stencil_.enabled = !s.enabled;  // force every call once
+    setStencilState(s);
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    applyDestination();
+    checkGLError("Renderer::onContextCreated");
+}
+
+void Renderer::onContextLost() {
+    if (hasContext_) {
+        flush();
+        for (RenderTarget* t : RenderTarget::liveTargets()) t->saveContents();
+    }
+    for (RenderTarget* t : RenderTarget::liveTargets()) t->forgetGL();
+    // Vertices queued for the old context are dropped; counters stay as they were.
+    vertices_.clear();
+    indices_.clear();
+    batchQuads_ = 0;
+    hasContext_ = false;
+    gl_.reset();
+    glstate::invalidate();
+}
+
+void Renderer::restoreContext() {
+    if (!hasContext_) {
+        log("Renderer: no GL context to restore into");
+        return;
+    }
+    flush();
+    glstate::invalidate();
+    gl_->stencilBits.clear();
+    for (auto& p : gl_->programs) p.projectionVersion = 0, p.thresholdSet = -1.f;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    const StencilState s = stencil_;
+    stencil_.enabled = !s.enabled;
+    stencil_.func = ~0u;
+    setStencilState(s);
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    for (Texture2D* t : Texture2D::liveTextures())
+        if (t->getName() == 0) t->reload();
+    for (RenderTarget* t : RenderTarget::liveTargets()) t->restore();
+    applyDestination();
+    checkGLError("Renderer::restoreContext");
+}
+
+// --- submission ----------------------------------------------------------------------------
+
+void Renderer::prepare(const BatchKey& key, size_t nv, size_t ni) {
+    if (!(key == key_) || vertices_.size() + nv > kMaxBatchVertices) {
+        flush();
+        key_ = key;
+    }
+    (void)ni;
+}
+
+void Renderer::appendTriangles(const V2F_C4B_T2F* verts, size_t nv, const uint16_t* idx, size_t ni) {
+    const uint16_t base = uint16_t(vertices_.size());
+    vertices_.insert(vertices_.end(), verts, verts + nv);
+    for (size_t i = 0; i < ni; ++i) indices_.push_back(uint16_t(base + idx[i]));
+}
+
+void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
+                         size_t count, ShaderKind shader, float alphaThreshold) {
+    if (!quads || count == 0) return;
+    BatchKey key;
+    key.blend = blend;
+    if (shader == ShaderKind::Color || !texture) {
+        key.shader = ShaderKind::Color;
+        key.texture = nullptr;
+    } else {
+        key.texture = texture;
+        key.shader = shader;
+        if (shader == ShaderKind::TextureColor && overrideActive_) {
+            key.shader = overrideKind_;
+            alphaThreshold = overrideThreshold_;
+        }
+        if (key.shader == ShaderKind::TextureAlphaTest) key.threshold = alphaThreshold;
+    }
+    // A long run of quads may span several batches of at most kMaxBatchVertices.
+    size_t done = 0;
+    while (done < count) {
+        prepare(key, 4, 6);
+        const size_t room = (kMaxBatchVertices - vertices_.size()) / 4;
+        const size_t n = std::min(count - done, room);
+        const uint16_t base = uint16_t(vertices_.size());
+        for (size_t i = 0; i < n; ++i) {
+            const Quad& q = quads[done + i];
+            vertices_.push_back(q.bl);
+            vertices_.push_back(q.br);
+            vertices_.push_back(q.tl);
+            vertices_.push_back(q.tr);
+            const uint16_t b = uint16_t(base + i * 4);
+            const uint16_t tri[6] = {b, uint16_t(b + 1), uint16_t(b + 2),
+                                     uint16_t(b + 3), uint16_t(b + 2), uint16_t(b + 1)};
+            indices_.insert(indices_.end(), tri, tri + 6);
+        }
+        batchQuads_ += unsigned(n);
+        done += n;
+    }
+}
+
+void Renderer::drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni,
+                                  const Color4F& c) {
+    if (n == 0 || ni == 0 || n > kMaxBatchVertices) return;
+    BatchKey key;
+    key.shader = ShaderKind::Color;
+    key.blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    prepare(key, n, ni);
+    const Color4B cb = toBytes(c);
+    const uint16_t base = uint16_t(vertices_.size());
+    for (size_t i = 0; i < n; ++i) {
+        V2F_C4B_T2F v;
+        v.vertices = pts[i];
+        v.colors = cb;
+        vertices_.push_back(v);
+    }
+    for (size_t i = 0; i < ni; ++i) indices_.push_back(uint16_t(base + idx[i]));
+}
+
+void Renderer::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    const Vec2 pts[4] = {origin, Vec2(destination.x, origin.y), Vec2(origin.x, destination.y),
+                         destination};
+    const uint16_t idx[6] = {0, 1, 2, 3, 2, 1};
+    drawColorTriangles(pts, 4, idx, 6, color);
+}
+
+void Renderer::drawLine(const Vec2& a, const Vec2& b, const Color4F& color, float widthPoints) {
+    const Vec2 d = b - a;
+    if (d.lengthSquared() == 0.f || widthPoints <= 0.f) return;
+    const Vec2 n = Vec2(-d.y, d.x).normalized() * (widthPoints * 0.5f);
+    const Vec2 pts[4] = {a - n, b - n, a + n, b + n};
+    const uint16_t idx[6] = {0, 1, 2, 3, 2, 1};
+    drawColorTriangles(pts, 4, idx, 6, color);
+}
+
+void Renderer::drawPolygon(const Vec2* points, size_t n, const Color4F& fill, float borderWidth,
+                           const Color4F& border) {
+    if (!points || n < 2) return;
+    if (n >= 3 && fill.a > 0.f) {
+        std::vector<uint16_t> idx;
+        idx.reserve((n - 2) * 3);
+        for (size_t i = 1; i + 1 < n; ++i) {
+            idx.push_back(0);
+            idx.push_back(uint16_t(i));
+            idx.push_back(uint16_t(i + 1));
+        }
+        drawColorTriangles(points, n, idx.data(), idx.size(), fill);
+    }
+    if (borderWidth > 0.f && border.a > 0.f) {
+        const size_t edges = n == 2 ? 1 : n;
+        for (size_t i = 0; i < edges; ++i) drawLine(points[i], points[(i + 1) % n], border, borderWidth);
+    }
+}
+
+void Renderer::drawCircle(const Vec2& center, float radius, const Color4F& color, bool filled,
+                          unsigned segments) {
+    if (segments < 3) segments = 3;
+    std::vector<Vec2> pts(segments);
+    for (unsigned i = 0; i < segments; ++i) {
+        const float t = 2.f * kPi * float(i) / float(segments);
+        pts[i] = center + Vec2(std::cos(t), std::sin(t)) * radius;
+    }
+    if (filled)
+        drawPolygon(pts.data(), pts.size(), color, 0.f, color);
+    else
+        drawPolygon(pts.data(), pts.size(), Color4F(0, 0, 0, 0), 1.f, color);
+}
+
+void Renderer::flush() {
+    if (indices_.empty()) {
+        vertices_.clear();
+        batchQuads_ = 0;
+        return;
+    }
+    ++stats_.drawCalls;
+    stats_.quads += batchQuads_;
+    stats_.vertices += unsigned(vertices_.size());
+    if (hasContext_) submitBatch();
+    vertices_.clear();
+    indices_.clear();
+    batchQuads_ = 0;
+}
+
+void Renderer::submitBatch() {
+    GL::Program& p = gl_->programs[int(key_.shader)];
+    if (!p.id) return;
+    GLuint tex = 0;
+    if (key_.texture) {
+        tex = key_.texture->ensureUploaded();
+        if (!tex) return;  // a picture that cannot be uploaded draws nothing
+    }
+    glstate::useProgram(p.id);
+    if (p.projectionVersion != gl_->projectionVersion) {
+        glUniformMatrix4fv(p.mvp, 1, GL_FALSE, destinations_.back().projection);
+        p.projectionVersion = gl_->projectionVersion;
+    }
+    if (p.threshold >= 0 && p.thresholdSet != key_.threshold) {
+        glUniform1f(p.threshold, key_.threshold);
+        p.thresholdSet = key_.threshold;
+    }
+    if (tex) glstate::bindTexture2D(tex);
+    glstate::blendFunc(key_.blend.src, key_.blend.dst);
+
+    glstate::bindArrayBuffer(gl_->vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(V2F_C4B_T2F)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glstate::bindElementBuffer(gl_->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)),
+                 indices_.data(), GL_STREAM_DRAW);
+    const bool textured = key_.shader != ShaderKind::Color;
+    glstate::enableVertexAttribs(true, true, textured);
+    const GLsizei stride = sizeof(V2F_C4B_T2F);
+    glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, vertices)));
+    glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, colors)));
+    if (textured)
+        glVertexAttribPointer(shaders::kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, u)));
+    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+}
+
+// --- frames and destinations ---------------------------------------------------------------
+
+void Renderer::applyDestination() {
+    if (gl_) ++gl_->projectionVersion;
+    if (!hasContext_) return;
+    const Destination& d = destinations_.back();
+    const unsigned fbo = d.target ? d.target->ensureFramebuffer() : defaultFramebuffer_;
+    glstate::bindFramebuffer(fbo);
+    glstate::viewport(0, 0, d.viewportW, d.viewportH);
+}
+
+void Renderer::beginFrame(const Size& designSize, const Size& pixelSize) {
+    flush();
+    if (destinations_.size() > 1) {
+        log("Renderer: %zu render targets left open; closed", destinations_.size() - 1);
+        destinations_.resize(1);
+    }
+    Destination& d = destinations_[0];
+    d.target = nullptr;
+    d.viewportW = int(std::lround(pixelSize.width));
+    d.viewportH = int(std::lround(pixelSize.height));
+    ortho(d.projection, designSize.width, designSize.height);
+    inFrame_ = true;
+    applyDestination();
+    clear(clearColor_, true, true);
+}
+
+void Renderer::endFrame() {
+    flush();
+    while (destinations_.size() > 1) popRenderTarget();
+    lastStats_ = stats_;
+    stats_ = FrameStats();
+    inFrame_ = false;
+    if (!pendingScreenshot_.empty()) {
+        lastScreenshotSaved_ = saveFramebuffer(pendingScreenshot_);
+        pendingScreenshot_.clear();
+    }
+}
+
+void Renderer::pushRenderTarget(RenderTarget* target, const Size& sizePoints) {
+    flush();
+    Destination d;
+    d.target = target;
+    d.viewportW = target ? target->getPixelsWide() : destinations_[0].viewportW;
+    d.viewportH = target ? target->getPixelsHigh() : destinations_[0].viewportH;
+    ortho(d.projection, sizePoints.width, sizePoints.height);
+    destinations_.push_back(d);
+    applyDestination();
+}
+
+void Renderer::popRenderTarget() {
+    flush();
+    if (destinations_.size() <= 1) {
+        log("Renderer: popRenderTarget without a pushed target");
+        return;
+    }
+    destinations_.pop_back();
+    applyDestination();
+}
+
+void Renderer::clear(const Color4F& color, bool depth, bool stencil) {
+    flush();
+    if (!hasContext_) return;
+    // Premultiplied, like everything drawn.
+    glClearColor(color.r * color.a, color.g * color.a, color.b * color.a, color.a);
+    GLbitfield bits = GL_COLOR_BUFFER_BIT;
+    if (depth) {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+    }
+    if (stencil) {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        glStencilMask(0xFFFFFFFFu);
+        glClearStencil(0);
+    }
+    glClear(bits);
+    if (depth) glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    if (stencil) glStencilMask(stencil_.writeMask);
+}
+
+// --- stencil and shader override -----------------------------------------------------------
+
+int Renderer::getStencilBits() const {
+    if (!hasContext_ || !gl_) return 0;
+    const Destination& d = destinations_.back();
+    if (d.target) return d.target->getStencilBits();
+    auto it = gl_->stencilBits.find(defaultFramebuffer_);
+    if (it != gl_->stencilBits.end()) return it->second;
+    const unsigned was = glstate::boundFramebuffer();
+    glstate::bindFramebuffer(defaultFramebuffer_);
+    GLint bits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &bits);
+    glstate::bindFramebuffer(was);
+    gl_->stencilBits[defaultFramebuffer_] = bits;
+    return bits;
+}
+
+void Renderer::setStencilState(const StencilState& s) {
+    if (s == stencil_) return;
+    flush();
+    const StencilState old = stencil_;
+    stencil_ = s;
+    if (!hasContext_) return;
+    if (s.enabled != old.enabled) {
+        if (s.enabled)
+            glEnable(GL_STENCIL_TEST);
+        else
+            glDisable(GL_STENCIL_TEST);
+    }
+    if (s.func != old.func || s.ref != old.ref || s.valueMask != old.valueMask)
+        glStencilFunc(s.func, s.ref, s.valueMask);
+    if (s.fail != old.fail || s.depthFail != old.depthFail || s.depthPass != old.depthPass)
+        glStencilOp(s.fail, s.depthFail, s.depthPass);
+    if (s.writeMask != old.writeMask) glStencilMask(s.writeMask);
+}
+
+void Renderer::clearStencil(uint32_t writeMask) {
+    flush();
+    if (!hasContext_) return;
+    glStencilMask(writeMask);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilMask(stencil_.writeMask);
+}
+
+void Renderer::setDepthWrite(bool enabled) {
+    if (enabled == depthWrite_) return;
+    flush();
+    depthWrite_ = enabled;
+    if (hasContext_) glDepthMask(enabled ? GL_TRUE : GL_FALSE);
+}
+
+void Renderer::setShaderOverride(ShaderKind kind, float alphaThreshold) {
+    if (overrideActive_ && overrideKind_ == kind && overrideThreshold_ == alphaThreshold) return;
+    flush();
+    overrideActive_ = true;
+    overrideKind_ = kind;
+    overrideThreshold_ = alphaThreshold;
+}
+
+void Renderer::clearShaderOverride() {
+    if (!overrideActive_) return;
+    flush();
+    overrideActive_ = false;
+}
+
+// --- screenshots ---------------------------------------------------------------------------
+
+bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    flush();
+    if (!hasContext_) return false;
+    const Destination& d = destinations_.back();
+    if (d.target) {
+        width = d.target->getPixelsWide();
+        height = d.target->getPixelsHigh();
+        return d.target->readPixels(rgba);
+    }
+    width = d.viewportW;
+    height = d.viewportH;
+    if (width <= 0 || height <= 0) return false;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    glstate::bindFramebuffer(defaultFramebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (checkGLError("Renderer::readPixels") != 0) return false;
+    image_io::flipRows(rgba, width, height);
+    return true;
+}
+
+bool Renderer::saveFramebuffer(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!readPixels(rgba, w, h)) {
+        log("Renderer: no frame to save to %s", path.c_str());
+        return false;
+    }
+    // JPEG has no alpha: premultiplied colours are the picture over black, as on screen.
+    if (!image_io::isJpegName(path)) image_io::unpremultiply(rgba);
+    return image_io::writeFile(path, rgba.data(), w, h);
+}
+
+}  // namespace kit

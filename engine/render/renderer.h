@@ -1,0 +1,216 @@
+#pragma once
+// The GL ES 2.0 renderer. Nodes submit world-space quads and primitives in design points; the
+// renderer merges consecutive submissions that share texture, shader and blend mode into one
+// draw call. Without a GL context it counts draw calls, quads and vertices exactly as it would
+// batch them and draws nothing, so logic tests and benchmarks see the same figures.
+
+#include "base/geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class Texture2D;
+class RenderTarget;
+
+/// One vertex: position (design points), colour, texture coordinates (0,0 = top-left of the picture).
+struct V2F_C4B_T2F {
+    Vec2 vertices;
+    Color4B colors;
+    float u = 0.f, v = 0.f;
+};
+
+/// Four corners of a quad in world space (design points).
+struct Quad {
+    V2F_C4B_T2F bl, br, tl, tr;
+};
+
+/// Source and destination factors (GL enum values).
+struct BlendFunc {
+    uint32_t src, dst;
+    static const BlendFunc ALPHA_PREMULTIPLIED;      ///< ONE, ONE_MINUS_SRC_ALPHA: our textures
+    static const BlendFunc ALPHA_NON_PREMULTIPLIED;  ///< SRC_ALPHA, ONE_MINUS_SRC_ALPHA: colours
+    static const BlendFunc ADDITIVE;                 ///< SRC_ALPHA, ONE
+    static const BlendFunc DISABLE;                  ///< ONE, ZERO: blending off
+    bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
+    bool operator!=(const BlendFunc& o) const { return !(*this == o); }
+};
+
+/// The shaders the game draws with.
+enum class ShaderKind {
+    TextureColor,      ///< texture times vertex colour
+    Color,             ///< vertex colour only
+    TextureAlphaTest,  ///< texture times vertex colour, fragments with alpha <= threshold discarded
+};
+
+/// The stencil part of the GL state (GL enum values), as saved and restored by clipping nodes.
+struct StencilState {
+    bool enabled = false;
+    uint32_t func = 0x0207;       ///< GL_ALWAYS
+    int ref = 0;
+    uint32_t valueMask = 0xFFFFFFFFu;
+    uint32_t writeMask = 0xFFFFFFFFu;
+    uint32_t fail = 0x1E00;       ///< GL_KEEP
+    uint32_t depthFail = 0x1E00;  ///< GL_KEEP
+    uint32_t depthPass = 0x1E00;  ///< GL_KEEP
+    bool operator==(const StencilState& o) const;
+    bool operator!=(const StencilState& o) const { return !(*this == o); }
+};
+
+class Renderer {
+public:
+    /// The one renderer of the process (the GL thread's).
+    static Renderer* getInstance();
+
+    /// Queues count quads drawn with texture (null for ShaderKind::Color), blend and shader.
+    /// Vertex colours of a premultiplied texture are expected premultiplied as well.
+    void drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
+                   ShaderKind shader = ShaderKind::TextureColor, float alphaThreshold = 1.f);
+    /// A filled axis-aligned rectangle between two corners (design points); colour not premultiplied.
+    void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
+    /// A line as a quad of the given width (design points).
+    void drawLine(const Vec2& a, const Vec2& b, const Color4F& color, float widthPoints = 1.f);
+    /// A convex polygon: filled when fill.a > 0, outlined when borderWidth > 0 and border.a > 0.
+    void drawPolygon(const Vec2* points, size_t n, const Color4F& fill, float borderWidth,
+                     const Color4F& border);
+    /// A circle of radius (points) as a polygon of the given number of segments.
+    void drawCircle(const Vec2& center, float radius, const Color4F& color, bool filled,
+                    unsigned segments = 32);
+    /// Ends the current batch: the queued geometry becomes one draw call.
+    void flush();
+
+    /// Starts a frame on the view's framebuffer: projection of designSize (points) onto pixelSize,
+    /// viewport, and a clear of colour, depth and stencil.
+    void beginFrame(const Size& designSize, const Size& pixelSize);
+    /// Flushes, closes the frame's counters and honours a pending screenshot request.
+    void endFrame();
+    /// Whether beginFrame ran without its endFrame yet.
+    bool isInFrame() const { return inFrame_; }
+
+    struct FrameStats {
+        unsigned drawCalls = 0, quads = 0, vertices = 0;
+    };
+    /// Counters of the last finished frame; counted even without GL.
+    FrameStats getFrameStats() const { return lastStats_; }
+    /// Counters of the frame in progress (flushed batches only).
+    FrameStats getCurrentStats() const { return stats_; }
+
+    /// Whether a GL context is current and the renderer's GL objects exist.
+    bool hasContext() const { return hasContext_; }
+    /// A counter that grows with every new context; GL names of an older one are stale.
+    unsigned getContextGeneration() const { return generation_; }
+
+    // --- views and context loss -----------------------------------------------------------
+    /// Called by a view once its fresh context is current: builds shaders and buffers.
+    /// defaultFramebuffer is the view's framebuffer (0 for a window, an FBO off-screen).
+    void onContextCreated(unsigned defaultFramebuffer = 0);
+    /// Called by a view before it destroys its context (the context still current) or after it
+    /// was lost: render targets keep a copy of their pixels when they still can, GL names are
+    /// forgotten, and drawing stops until the next onContextCreated.
+    void onContextLost();
+    /// The GL part of Director::restoreGLState: state cache reset, shaders, every texture and
+    /// every render target uploaded again in the current context.
+    void restoreContext();
+    /// The framebuffer that frames draw into.
+    unsigned getDefaultFramebuffer() const { return defaultFramebuffer_; }
+
+    // --- render targets -------------------------------------------------------------------
+    /// Makes target the drawing destination with a projection of sizePoints (flushes first).
+    void pushRenderTarget(RenderTarget* target, const Size& sizePoints);
+    /// Returns to the previous destination (flushes first).
+    void popRenderTarget();
+    /// Clears the current destination (flushes first); colour not premultiplied.
+    void clear(const Color4F& color, bool depth = true, bool stencil = true);
+
+    // --- state for clipping ---------------------------------------------------------------
+    /// Stencil bits of the current destination; 0 without a context.
+    int getStencilBits() const;
+    /// The current stencil state (as last set; the defaults before).
+    const StencilState& getStencilState() const { return stencil_; }
+    /// Replaces the stencil state (flushes first when it changes).
+    void setStencilState(const StencilState& state);
+    /// Clears the stencil bits in writeMask to 0 over the whole destination (flushes first).
+    void clearStencil(uint32_t writeMask);
+    /// Whether depth writes are on.
+    bool getDepthWrite() const { return depthWrite_; }
+    /// Turns depth writes on or off (flushes first when it changes).
+    void setDepthWrite(bool enabled);
+    /// While set, textured quads submitted with ShaderKind::TextureColor use `kind` and
+    /// `alphaThreshold` instead (a clipping node's alpha-tested stencil). Flushes when it changes.
+    void setShaderOverride(ShaderKind kind, float alphaThreshold);
+    /// Ends the override.
+    void clearShaderOverride();
+    /// The colour the frame is cleared to (not premultiplied; default opaque black).
+    void setClearColor(const Color4F& color) { clearColor_ = color; }
+
+    // --- screenshots ----------------------------------------------------------------------
+    /// Reads the current destination: RGBA rows from the top, as drawn (premultiplied).
+    /// False without a context.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// Saves the current destination as PNG (alpha un-premultiplied) or JPEG by the extension.
+    bool saveFramebuffer(const std::string& path);
+    /// Asks endFrame to save the finished frame to path (before the view swaps buffers).
+    void requestScreenshot(const std::string& path) { pendingScreenshot_ = path; }
+    /// Whether the last requested screenshot was written.
+    bool lastScreenshotSaved() const { return lastScreenshotSaved_; }
+
+    /// GL error check for debugging: logs the error with where, returns it (0 = none).
+    unsigned checkGLError(const char* where);
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+private:
+    Renderer();
+    ~Renderer();
+
+    struct BatchKey {
+        const Texture2D* texture = nullptr;
+        ShaderKind shader = ShaderKind::Color;
+        BlendFunc blend = {1, 0};
+        float threshold = 1.f;
+        bool operator==(const BatchKey& o) const {
+            return texture == o.texture && shader == o.shader && blend == o.blend &&
+                   threshold == o.threshold;
+        }
+    };
+    struct Destination {
+        RenderTarget* target = nullptr;  // null: the view's framebuffer
+        int viewportW = 0, viewportH = 0;
+        float projection[16];
+    };
+    struct GL;  // GL objects and the state cache (renderer_gl.cpp)
+
+    void prepare(const BatchKey& key, size_t vertices, size_t indices);
+    void appendTriangles(const V2F_C4B_T2F* verts, size_t nv, const uint16_t* idx, size_t ni);
+    void applyDestination();
+    void submitBatch();
+    void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c);
+
+    std::vector<V2F_C4B_T2F> vertices_;
+    std::vector<uint16_t> indices_;
+    unsigned batchQuads_ = 0;
+    BatchKey key_;
+    bool overrideActive_ = false;
+    ShaderKind overrideKind_ = ShaderKind::TextureColor;
+    float overrideThreshold_ = 1.f;
+
+    FrameStats stats_, lastStats_;
+    bool inFrame_ = false;
+    bool hasContext_ = false;
+    unsigned generation_ = 0;
+    unsigned defaultFramebuffer_ = 0;
+    std::vector<Destination> destinations_;  // [0] is the view's framebuffer
+    StencilState stencil_;
+    bool depthWrite_ = true;
+    Color4F clearColor_{0.f, 0.f, 0.f, 1.f};
+    std::string pendingScreenshot_;
+    bool lastScreenshotSaved_ = false;
+    std::unique_ptr<GL> gl_;
+};
+
+}  // namespace kit

@@ -1,0 +1,63 @@
+#include "render/shaders.h"
+
+namespace kit {
+namespace shaders {
+
+const char* const kPositionTextureColorVert = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_mvp;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_mvp * vec4(a_position, 0.0, 1.0);
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kPositionTextureColorFrag = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+const char* const kPositionColorVert = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+uniform mat4 u_mvp;
+varying lowp vec4 v_color;
+void main() {
+    gl_Position = u_mvp * vec4(a_position, 0.0, 1.0);
+    v_color = a_color;
+}
+)";
+
+const char* const kPositionColorFrag = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
+const char* const kPositionTextureAlphaTestFrag = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform float u_alphaThreshold;
+void main() {
+    vec4 c = texture2D(u_texture, v_texCoord) * v_color;
+    if (c.a <= u_alphaThreshold) discard;
+    gl_FragColor = c;
+}
+)";
+
+}  // namespace shaders
+}  // namespace kit

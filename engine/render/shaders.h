@@ -1,0 +1,18 @@
+#pragma once
+// The game's GLSL ES 1.00 shaders (no #version line: ES 2.0 phones take exactly this).
+
+namespace kit {
+namespace shaders {
+
+/// Attribute locations bound before linking.
+enum Attrib : unsigned { kPosition = 0, kColor = 1, kTexCoord = 2 };
+
+extern const char* const kPositionTextureColorVert;
+extern const char* const kPositionTextureColorFrag;
+extern const char* const kPositionColorVert;
+extern const char* const kPositionColorFrag;
+/// Discards fragments whose alpha is not above u_alphaThreshold.
+extern const char* const kPositionTextureAlphaTestFrag;
+
+}  // namespace shaders
+}  // namespace kit

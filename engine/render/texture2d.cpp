@@ -1,0 +1,172 @@
+#include "render/texture2d.h"
+
+#include "base/log.h"
+#include "render/gl_state.h"
+#include "render/image_io.h"
+#include "render/renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+namespace kit {
+namespace {
+
+std::vector<Texture2D*>& registry() {
+    static std::vector<Texture2D*> live;
+    return live;
+}
+
+}  // namespace
+
+Texture2D::Texture2D() { registry().push_back(this); }
+
+Texture2D::~Texture2D() {
+    auto& live = registry();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    Renderer* r = Renderer::getInstance();
+    if (!fromTarget_ && name_ && r->hasContext() && generation_ == r->getContextGeneration())
+        glstate::deleteTexture(name_);
+}
+
+std::vector<Texture2D*> Texture2D::liveTextures() { return registry(); }
+
+Texture2D* Texture2D::createWithFile(const std::string& fullPath) {
+    const std::vector<uint8_t> data = image_io::readFile(fullPath);
+    int w = 0, h = 0;
+    if (!image_io::readSize(data.data(), data.size(), w, h)) {
+        log("Texture2D: %s is not a readable picture", fullPath.c_str());
+        return nullptr;
+    }
+    auto* t = new Texture2D();
+    t->path_ = fullPath;
+    t->width_ = w;
+    t->height_ = h;
+    t->premultiplied_ = true;
+    if (Renderer::getInstance()->hasContext()) {
+        std::vector<uint8_t> rgba;
+        int dw = 0, dh = 0;
+        if (image_io::decodeRGBA(data.data(), data.size(), rgba, dw, dh) && dw == w && dh == h) {
+            image_io::premultiply(rgba);
+            t->upload(rgba.data());
+        } else {
+            log("Texture2D: cannot decode %s", fullPath.c_str());
+            t->failed_ = true;
+        }
+    }
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int pixelsWide, int pixelsHigh,
+                                       bool premultiplied) {
+    if (!rgba || pixelsWide <= 0 || pixelsHigh <= 0) return nullptr;
+    auto* t = new Texture2D();
+    t->width_ = pixelsWide;
+    t->height_ = pixelsHigh;
+    t->premultiplied_ = premultiplied;
+    t->pixels_.assign(rgba, rgba + size_t(pixelsWide) * size_t(pixelsHigh) * 4);
+    if (Renderer::getInstance()->hasContext()) t->upload(t->pixels_.data());
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createForTarget(int pixelsWide, int pixelsHigh) {
+    auto* t = new Texture2D();
+    t->width_ = pixelsWide;
+    t->height_ = pixelsHigh;
+    t->premultiplied_ = true;
+    t->fromTarget_ = true;
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::adoptName(unsigned int name, unsigned generation) {
+    name_ = name;
+    generation_ = generation;
+    if (name_) {
+        glstate::bindTexture2D(name_);
+        applyFilter();
+    }
+}
+
+unsigned int Texture2D::getName() const {
+    const Renderer* r = Renderer::getInstance();
+    if (!r->hasContext() || generation_ != r->getContextGeneration()) return 0;
+    return name_;
+}
+
+unsigned int Texture2D::ensureUploaded() const {
+    Renderer* r = Renderer::getInstance();
+    if (!r->hasContext()) return 0;
+    if (name_ && generation_ == r->getContextGeneration()) return name_;
+    if (fromTarget_ || failed_) return 0;  // a target makes its own name; a bad file stays bad
+    const_cast<Texture2D*>(this)->reload();
+    return getName();
+}
+
+bool Texture2D::reload() {
+    Renderer* r = Renderer::getInstance();
+    if (!r->hasContext() || fromTarget_) return false;
+    if (!path_.empty()) {
+        const std::vector<uint8_t> data = image_io::readFile(path_);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!image_io::decodeRGBA(data.data(), data.size(), rgba, w, h) || w != width_ || h != height_) {
+            log("Texture2D: cannot reload %s", path_.c_str());
+            failed_ = true;
+            return false;
+        }
+        image_io::premultiply(rgba);
+        failed_ = false;
+        return upload(rgba.data());
+    }
+    if (pixels_.empty()) return false;
+    return upload(pixels_.data());
+}
+
+bool Texture2D::upload(const uint8_t* rgba) const {
+    Renderer* r = Renderer::getInstance();
+    if (!r->hasContext()) return false;
+    r->flush();  // the texture unit is about to change under any queued batch
+    if (!name_ || generation_ != r->getContextGeneration()) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        name_ = tex;
+        generation_ = r->getContextGeneration();
+    }
+    glstate::bindTexture2D(name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    applyFilter();
+    return r->checkGLError("Texture2D upload") == 0;
+}
+
+void Texture2D::applyFilter() const {
+    const GLint f = antiAlias_ ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    // NPOT textures in ES 2.0 need clamping.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    antiAlias_ = true;
+    if (const unsigned n = getName()) {
+        Renderer::getInstance()->flush();
+        glstate::bindTexture2D(n);
+        applyFilter();
+    }
+}
+
+void Texture2D::setAliasTexParameters() {
+    antiAlias_ = false;
+    if (const unsigned n = getName()) {
+        Renderer::getInstance()->flush();
+        glstate::bindTexture2D(n);
+        applyFilter();
+    }
+}
+
+}  // namespace kit

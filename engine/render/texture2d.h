@@ -1,0 +1,76 @@
+#pragma once
+// A picture on the GPU. The size is known without GL (read from the file header), so the node
+// tree lays out the same with or without a context. Pictures from files are premultiplied by
+// their alpha when uploaded (draw them with BlendFunc::ALPHA_PREMULTIPLIED); every texture
+// remembers where its pixels came from, so it can be uploaded again after a context loss.
+
+#include "base/geometry.h"
+#include "base/ref.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class Texture2D : public Ref {
+public:
+    /// A texture of a PNG (or JPEG) file given by full path; null if the file is not a picture.
+    static Texture2D* createWithFile(const std::string& fullPath);
+    /// A texture of RGBA8888 pixels, rows from the top; the pixels are kept for reloads.
+    static Texture2D* createWithPixels(const uint8_t* rgba, int pixelsWide, int pixelsHigh,
+                                       bool premultiplied);
+
+    /// Width in pixels.
+    int getPixelsWide() const { return width_; }
+    /// Height in pixels.
+    int getPixelsHigh() const { return height_; }
+    /// Size in pixels.
+    Size getContentSizeInPixels() const { return Size(float(width_), float(height_)); }
+    /// The file the pixels come from ("" for pixel and render-target textures).
+    const std::string& getPath() const { return path_; }
+    /// The GL name in the current context, 0 without a context or before the first upload.
+    unsigned int getName() const;
+    /// Whether colour channels are multiplied by alpha.
+    bool hasPremultipliedAlpha() const { return premultiplied_; }
+
+    /// Linear filtering (the default).
+    void setAntiAliasTexParameters();
+    /// Nearest filtering (pixel art, exact golden images).
+    void setAliasTexParameters();
+    /// Whether the filter is linear.
+    bool isAntiAlias() const { return antiAlias_; }
+
+    /// Uploads the pixels into the current context (decoding the file again); false without a
+    /// context or when the file can no longer be read.
+    bool reload();
+    /// The GL name in the current context, uploading first if needed (the renderer's binding path).
+    unsigned int ensureUploaded() const;
+    /// Every live texture, for reloads after a context loss.
+    static std::vector<Texture2D*> liveTextures();
+
+    ~Texture2D() override;
+
+protected:
+    Texture2D();
+    friend class RenderTarget;
+    /// A render target's colour texture: the target owns the GL name.
+    static Texture2D* createForTarget(int pixelsWide, int pixelsHigh);
+    void adoptName(unsigned int name, unsigned generation);
+
+private:
+    bool upload(const uint8_t* rgba) const;
+    void applyFilter() const;
+
+    std::string path_;
+    std::vector<uint8_t> pixels_;  // kept for pixel textures only
+    int width_ = 0, height_ = 0;
+    bool premultiplied_ = true;
+    bool antiAlias_ = true;
+    bool fromTarget_ = false;
+    mutable unsigned int name_ = 0;
+    mutable unsigned generation_ = 0;  // of the context name_ belongs to
+    mutable bool failed_ = false;      // a file that could not be decoded is not retried every frame
+};
+
+}  // namespace kit
