@@ -12,7 +12,7 @@ struct Cache {
     bool blendOn = false;
     uint32_t src = GL_ONE, dst = GL_ZERO;
     int vx = 0, vy = 0, vw = -1, vh = -1;
-    bool attrib[3] = {false, false, false};
+    int attrib[3] = {-1, -1, -1};  // -1: unknown
 };
 Cache cache;
 constexpr unsigned kUnknown = 0xFFFFFFFFu;
@@ -25,8 +25,6 @@ void invalidate() {
     cache.framebuffer = kUnknown;
     cache.src = cache.dst = kUnknown;
     cache.vw = cache.vh = -1;
-    // Attributes: assume every one may be on, so the first call sets each explicitly.
-    for (bool& a : cache.attrib) a = true;
     cache.valid = false;
 }
 
@@ -102,8 +100,8 @@ void viewport(int x, int y, int w, int h) {
 void enableVertexAttribs(bool position, bool color, bool texCoord) {
     const bool want[3] = {position, color, texCoord};
     for (unsigned i = 0; i < 3; ++i) {
-        if (cache.attrib[i] == want[i]) continue;
-        cache.attrib[i] = want[i];
+        if (cache.attrib[i] == int(want[i])) continue;
+        cache.attrib[i] = int(want[i]);
         if (want[i])
             glEnableVertexAttribArray(i);
         else

@@ -128,7 +128,8 @@ bool Texture2D::reload() {
 bool Texture2D::upload(const uint8_t* rgba) const {
     Renderer* r = Renderer::getInstance();
     if (!r->hasContext()) return false;
-    r->flush();  // the texture unit is about to change under any queued batch
+    // No flush here: uploads also happen from inside a flush (lazy upload), and every batch
+    // binds its own texture through the state cache when it is drawn.
     if (!name_ || generation_ != r->getContextGeneration()) {
         GLuint tex = 0;
         glGenTextures(1, &tex);

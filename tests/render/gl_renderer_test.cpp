@@ -1,0 +1,296 @@
+// The GL backend, drawn through a surfaceless EGL context and read back pixel by pixel.
+#include "base/autorelease_pool.h"
+#include "render/image_io.h"
+#include "render/render_target.h"
+#include "render/renderer.h"
+#include "render/texture2d.h"
+#include "render/texture_cache.h"
+#include "gl_test_env.h"
+#include "test_images.h"
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+
+namespace kit {
+namespace {
+
+struct Px {
+    int r, g, b, a;
+};
+
+class GLRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        egl = gltest::context(64, 64);
+        REQUIRE_EGL(egl);
+        r->setClearColor(Color4F(0, 0, 0, 1));
+        dir = testimg::tempDir("gl");
+    }
+    void TearDown() override { TextureCache::getInstance()->purge(); }
+    // Design 32 x 32 points on 64 x 64 pixels: one point is two pixels.
+    void begin() { r->beginFrame(Size(32, 32), Size(64, 64)); }
+    std::vector<uint8_t> endAndRead() {
+        r->endFrame();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(r->readPixels(px, w, h));
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 64);
+        return px;
+    }
+    static Px at(const std::vector<uint8_t>& px, int x, int y, int w = 64) {
+        const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static void expectNear(const Px& got, const Px& want, const char* where, int tol = 2) {
+        EXPECT_LE(std::abs(got.r - want.r), tol) << where << " r=" << got.r;
+        EXPECT_LE(std::abs(got.g - want.g), tol) << where << " g=" << got.g;
+        EXPECT_LE(std::abs(got.b - want.b), tol) << where << " b=" << got.b;
+        EXPECT_LE(std::abs(got.a - want.a), tol) << where << " a=" << got.a;
+    }
+    static Quad fullQuad(float x0, float y0, float x1, float y1, Color4B c = Color4B(255, 255, 255, 255)) {
+        Quad q;
+        q.bl = {{x0, y0}, c, 0.f, 1.f};
+        q.br = {{x1, y0}, c, 1.f, 1.f};
+        q.tl = {{x0, y1}, c, 0.f, 0.f};
+        q.tr = {{x1, y1}, c, 1.f, 0.f};
+        return q;
+    }
+
+    AutoreleasePool pool;
+    Renderer* r = Renderer::getInstance();
+    EglOffscreen* egl = nullptr;
+    std::string dir;
+};
+
+TEST_F(GLRendererTest, ContextHasStencilAndDrawsWithoutErrors) {
+    EXPECT_TRUE(r->hasContext());
+    EXPECT_EQ(egl->getStencilBits(), 8);
+    EXPECT_EQ(r->getStencilBits(), 8);
+    begin();
+    r->drawSolidRect({0, 0}, {1, 1}, Color4F(1, 1, 1, 1));
+    r->endFrame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLRendererTest, PointsMapToPixelsWithYUp) {
+    r->setClearColor(Color4F(0, 0, 1, 1));
+    begin();
+    r->drawSolidRect({0, 0}, {16, 16}, Color4F(1, 0, 0, 1));      // bottom-left quarter
+    r->drawSolidRect({16, 16}, {32, 32}, Color4F(0, 1, 0, 0.5f));  // top-right, half green over blue
+    const auto px = endAndRead();
+    expectNear(at(px, 5, 60), {255, 0, 0, 255}, "bottom-left");
+    expectNear(at(px, 31, 32), {255, 0, 0, 255}, "inner corner of the red quarter");
+    expectNear(at(px, 32, 31), {0, 128, 127, 255}, "top-right");
+    expectNear(at(px, 5, 5), {0, 0, 255, 255}, "top-left stays clear colour");
+}
+
+TEST_F(GLRendererTest, TexturesKeepTheirOrientationAndPremultiplyAlpha) {
+    const auto quads = testimg::quadrants(8, 8);
+    Texture2D* t = Texture2D::createWithPixels(quads.data(), 8, 8, true);
+    t->setAliasTexParameters();
+    begin();
+    const Quad q = fullQuad(0, 0, 32, 32);
+    r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    auto px = endAndRead();
+    expectNear(at(px, 10, 10), {255, 0, 0, 255}, "top-left red");
+    expectNear(at(px, 50, 10), {0, 255, 0, 255}, "top-right green");
+    expectNear(at(px, 10, 50), {0, 0, 255, 255}, "bottom-left blue");
+    expectNear(at(px, 50, 50), {255, 255, 255, 255}, "bottom-right white");
+
+    // A half-transparent red file over white: (255, 127, 127), not darkened at the edges.
+    const std::string path =
+        testimg::writePng(dir, "half.png", testimg::solid(4, 4, 255, 0, 0, 128), 4, 4);
+    Texture2D* half = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(half, nullptr);
+    EXPECT_NE(half->getName(), 0u) << "uploaded at once when a context exists";
+    r->setClearColor(Color4F(1, 1, 1, 1));
+    begin();
+    r->drawQuads(half, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    px = endAndRead();
+    expectNear(at(px, 32, 32), {255, 127, 127, 255}, "premultiplied blend");
+}
+
+TEST_F(GLRendererTest, VertexColourAndOpacityModulateTheTexture) {
+    const auto white = testimg::solid(2, 2, 255, 255, 255, 255);
+    Texture2D* t = Texture2D::createWithPixels(white.data(), 2, 2, true);
+    begin();
+    const Quad tint = fullQuad(0, 0, 16, 32, Color4B(255, 128, 0, 255));
+    const Quad faded = fullQuad(16, 0, 32, 32, Color4B(128, 128, 128, 128));  // white at opacity 128, premultiplied
+    r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &tint, 1);
+    r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &faded, 1);
+    const auto px = endAndRead();
+    expectNear(at(px, 10, 32), {255, 128, 0, 255}, "tinted");
+    expectNear(at(px, 50, 32), {128, 128, 128, 255}, "half opacity over black");
+    EXPECT_EQ(r->getFrameStats().drawCalls, 1u) << "one texture, one blend: one call";
+}
+
+TEST_F(GLRendererTest, AlphaTestDiscardsFragmentsAtOrBelowTheThreshold) {
+    // Left half alpha 255, right half alpha 64 (premultiplied red).
+    std::vector<uint8_t> px8 = testimg::solid(8, 8, 255, 0, 0, 255);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 4; x < 8; ++x) {
+            uint8_t* p = &px8[(y * 8 + x) * 4];
+            p[0] = 64;
+            p[3] = 64;
+        }
+    Texture2D* t = Texture2D::createWithPixels(px8.data(), 8, 8, true);
+    t->setAliasTexParameters();
+    begin();
+    const Quad q = fullQuad(0, 0, 32, 32);
+    r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureAlphaTest, 0.5f);
+    auto px = endAndRead();
+    expectNear(at(px, 10, 32), {255, 0, 0, 255}, "kept");
+    expectNear(at(px, 50, 32), {0, 0, 0, 255}, "discarded");
+    // The same through the override used by clipping nodes, with a threshold the right half passes.
+    begin();
+    r->setShaderOverride(ShaderKind::TextureAlphaTest, 0.2f);
+    r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    r->clearShaderOverride();
+    px = endAndRead();
+    expectNear(at(px, 50, 32), {64, 0, 0, 255}, "kept at 0.2");
+}
+
+TEST_F(GLRendererTest, StencilLimitsDrawing) {
+    begin();
+    StencilState s;
+    s.enabled = true;
+    s.writeMask = 1;
+    r->setStencilState(s);
+    r->clearStencil(1);
+    s.func = GL_NEVER;
+    s.ref = 1;
+    s.valueMask = 1;
+    s.fail = GL_REPLACE;
+    r->setStencilState(s);
+    r->drawSolidRect({8, 8}, {24, 24}, Color4F(1, 1, 1, 1));  // only into the stencil
+    s.func = GL_EQUAL;
+    s.fail = GL_KEEP;
+    r->setStencilState(s);
+    r->drawSolidRect({0, 0}, {32, 32}, Color4F(0, 1, 0, 1));
+    r->setStencilState(StencilState());
+    const auto px = endAndRead();
+    expectNear(at(px, 32, 32), {0, 255, 0, 255}, "inside the stencil");
+    expectNear(at(px, 4, 4), {0, 0, 0, 255}, "outside");
+    expectNear(at(px, 60, 32), {0, 0, 0, 255}, "outside right");
+}
+
+TEST_F(GLRendererTest, RenderTargetDrawsReadsBackAndSaves) {
+    RenderTarget* rt = RenderTarget::create(16, 16);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->getStencilBits(), 8);
+    begin();
+    r->pushRenderTarget(rt, Size(8, 8));
+    EXPECT_EQ(r->getStencilBits(), 8);
+    r->clear(Color4F(0, 1, 0, 1));
+    r->drawSolidRect({0, 0}, {4, 4}, Color4F(1, 0, 0, 1));  // bottom-left quarter
+    r->popRenderTarget();
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(rt->readPixels(px));
+    expectNear(at(px, 2, 14, 16), {255, 0, 0, 255}, "target bottom-left");
+    expectNear(at(px, 14, 2, 16), {0, 255, 0, 255}, "target top-right");
+
+    for (const char* name : {"rt.png", "rt.jpg"}) {
+        const std::string path = dir + "/" + name;
+        ASSERT_TRUE(rt->saveToFile(path)) << name;
+        const auto bytes = image_io::readFile(path);
+        std::vector<uint8_t> back;
+        int w = 0, h = 0;
+        ASSERT_TRUE(image_io::decodeRGBA(bytes.data(), bytes.size(), back, w, h)) << name;
+        EXPECT_EQ(w, 16);
+        EXPECT_EQ(h, 16);
+        expectNear(at(back, 2, 14, 16), {255, 0, 0, 255}, name, 12);
+        expectNear(at(back, 14, 2, 16), {0, 255, 0, 255}, name, 12);
+    }
+
+    // Its texture drawn into the frame: rows come from the bottom, so v runs upwards.
+    Quad q = fullQuad(0, 0, 32, 32);
+    std::swap(q.bl.v, q.tl.v);
+    std::swap(q.br.v, q.tr.v);
+    r->drawQuads(rt->getTexture(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    px = endAndRead();
+    expectNear(at(px, 10, 54), {255, 0, 0, 255}, "frame bottom-left from the target");
+    expectNear(at(px, 54, 10), {0, 255, 0, 255}, "frame top-right from the target");
+}
+
+TEST_F(GLRendererTest, ScreenshotRequestWritesTheFinishedFrame) {
+    r->setClearColor(Color4F(0.2f, 0.4f, 0.6f, 1));
+    const std::string path = dir + "/shot.png";
+    begin();
+    r->drawSolidRect({0, 16}, {16, 32}, Color4F(1, 1, 0, 1));  // top-left quarter
+    r->requestScreenshot(path);
+    const auto px = endAndRead();
+    EXPECT_TRUE(r->lastScreenshotSaved());
+    const auto bytes = image_io::readFile(path);
+    std::vector<uint8_t> shot;
+    int w = 0, h = 0;
+    ASSERT_TRUE(image_io::decodeRGBA(bytes.data(), bytes.size(), shot, w, h));
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 64);
+    EXPECT_EQ(shot, px);
+    expectNear(at(shot, 8, 8), {255, 255, 0, 255}, "top-left in the file");
+}
+
+TEST_F(GLRendererTest, ContextLossRestoresTexturesAndTargets) {
+    const std::string path = testimg::writePng(dir, "q.png", testimg::quadrants(8, 8), 8, 8);
+    Texture2D* fileTex = TextureCache::getInstance()->addImage(path);
+    const auto green = testimg::solid(2, 2, 0, 255, 0, 255);
+    Texture2D* pixTex = Texture2D::createWithPixels(green.data(), 2, 2, true);
+    pixTex->retain();
+    RenderTarget* rt = RenderTarget::create(8, 8);
+    ASSERT_TRUE(fileTex && rt);
+    rt->retain();
+    fileTex->setAliasTexParameters();
+
+    begin();
+    r->pushRenderTarget(rt, Size(8, 8));
+    r->clear(Color4F(1, 0, 1, 1));  // magenta: must survive the loss
+    r->popRenderTarget();
+    auto draw = [&] {
+        const Quad a = fullQuad(0, 0, 16, 32), b = fullQuad(16, 0, 32, 16), c = fullQuad(16, 16, 32, 32);
+        r->drawQuads(fileTex, BlendFunc::ALPHA_PREMULTIPLIED, &a, 1);
+        r->drawQuads(pixTex, BlendFunc::ALPHA_PREMULTIPLIED, &b, 1);
+        r->drawQuads(rt->getTexture(), BlendFunc::ALPHA_PREMULTIPLIED, &c, 1);
+    };
+    draw();
+    const auto before = endAndRead();
+    expectNear(at(before, 48, 16), {255, 0, 255, 255}, "render target before");
+
+    ASSERT_TRUE(egl->recreateContext());
+    EXPECT_EQ(fileTex->getName(), 0u) << "names of the old context are stale";
+    r->restoreContext();
+    EXPECT_NE(fileTex->getName(), 0u);
+    EXPECT_NE(pixTex->getName(), 0u);
+    EXPECT_NE(rt->getTexture()->getName(), 0u);
+    EXPECT_FALSE(fileTex->isAntiAlias()) << "filter kept";
+
+    begin();
+    draw();
+    const auto after = endAndRead();
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    pixTex->release();
+    rt->release();
+}
+
+TEST_F(GLRendererTest, LazyUploadCoversTexturesMadeBeforeTheContext) {
+    // A texture known only by size (made while there was no context) uploads when first drawn.
+    egl->destroyContext();
+    const std::string path = testimg::writePng(dir, "late.png", testimg::solid(4, 4, 0, 0, 255, 255), 4, 4);
+    Texture2D* t = Texture2D::createWithFile(path);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getName(), 0u);
+    egl = gltest::context(64, 64);
+    REQUIRE_EGL(egl);
+    begin();
+    const Quad q = fullQuad(0, 0, 32, 32);
+    r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    const auto px = endAndRead();
+    expectNear(at(px, 32, 32), {0, 0, 255, 255}, "drawn after a lazy upload");
+}
+
+}  // namespace
+}  // namespace kit

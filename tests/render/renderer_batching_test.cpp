@@ -1,0 +1,177 @@
+// Batching and counters without a GL context: the figures must be exactly what GL would get.
+#include "base/autorelease_pool.h"
+#include "render/renderer.h"
+#include "render/texture2d.h"
+#include "test_images.h"
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+namespace kit {
+namespace {
+
+Quad unitQuad(float x, float y) {
+    Quad q;
+    q.bl.vertices = {x, y};
+    q.br.vertices = {x + 1, y};
+    q.tl.vertices = {x, y + 1};
+    q.tr.vertices = {x + 1, y + 1};
+    return q;
+}
+
+class BatchingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(r->hasContext()) << "these tests run without GL";
+        const auto px = testimg::solid(4, 4, 255, 255, 255, 255);
+        a = Texture2D::createWithPixels(px.data(), 4, 4, true);
+        b = Texture2D::createWithPixels(px.data(), 4, 4, true);
+        r->beginFrame(Size(320, 480), Size(640, 960));
+    }
+    Renderer::FrameStats finish() {
+        r->endFrame();
+        return r->getFrameStats();
+    }
+    AutoreleasePool pool;
+    Renderer* r = Renderer::getInstance();
+    Texture2D* a = nullptr;
+    Texture2D* b = nullptr;
+};
+
+TEST_F(BatchingTest, SameTextureShaderBlendIsOneCall) {
+    for (int i = 0; i < 200; ++i) {
+        const Quad q = unitQuad(float(i), 0);
+        r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    }
+    const auto s = finish();
+    EXPECT_EQ(s.drawCalls, 1u);
+    EXPECT_EQ(s.quads, 200u);
+    EXPECT_EQ(s.vertices, 800u);
+}
+
+TEST_F(BatchingTest, AlternatingTexturesCostOneCallPerChange) {
+    for (int i = 0; i < 10; ++i) {
+        const Quad q = unitQuad(float(i), 0);
+        r->drawQuads(i % 2 ? b : a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    }
+    EXPECT_EQ(finish().drawCalls, 10u);
+    // Runs of the same texture merge: a a a b b a = 3 calls.
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    for (Texture2D* t : {a, a, a, b, b, a}) {
+        const Quad q = unitQuad(0, 0);
+        r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    }
+    const auto s = finish();
+    EXPECT_EQ(s.drawCalls, 3u);
+    EXPECT_EQ(s.quads, 6u);
+}
+
+TEST_F(BatchingTest, EachKeyChangeBreaksTheBatch) {
+    const Quad q = unitQuad(0, 0);
+    struct Step {
+        const char* what;
+        std::function<void()> submit;
+        unsigned calls;  // expected calls after the base quad and this one
+    };
+    const std::vector<Step> steps = {
+        {"same key", [&] { r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1); }, 1},
+        {"other blend", [&] { r->drawQuads(a, BlendFunc::ADDITIVE, &q, 1); }, 2},
+        {"other shader", [&] { r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureAlphaTest, 0.5f); }, 2},
+        {"colour shader", [&] { r->drawQuads(nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::Color); }, 2},
+        {"explicit flush", [&] { r->flush(); r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1); }, 2},
+        {"threshold ignored without alpha test", [&] { r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureColor, 0.3f); }, 1},
+    };
+    for (const Step& s : steps) {
+        r->beginFrame(Size(320, 480), Size(640, 960));
+        r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+        s.submit();
+        EXPECT_EQ(finish().drawCalls, s.calls) << s.what;
+    }
+    // Two alpha-test runs with different thresholds are two calls, equal thresholds one.
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureAlphaTest, 0.5f);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureAlphaTest, 0.5f);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureAlphaTest, 0.25f);
+    EXPECT_EQ(finish().drawCalls, 2u);
+}
+
+TEST_F(BatchingTest, PrimitivesShareTheColourBatch) {
+    r->drawSolidRect({0, 0}, {10, 10}, Color4F(1, 0, 0, 1));
+    r->drawLine({0, 0}, {10, 10}, Color4F(0, 1, 0, 1), 2.f);
+    const Vec2 tri[3] = {{0, 0}, {5, 0}, {0, 5}};
+    r->drawPolygon(tri, 3, Color4F(0, 0, 1, 1), 1.f, Color4F(1, 1, 1, 1));  // fill + 3 edges
+    r->drawCircle({50, 50}, 10, Color4F(1, 1, 1, 1), true, 16);
+    // A LayerColor-style colour quad joins the same batch.
+    const Quad q = unitQuad(0, 0);
+    r->drawQuads(nullptr, BlendFunc::ALPHA_NON_PREMULTIPLIED, &q, 1, ShaderKind::Color);
+    const auto s = finish();
+    EXPECT_EQ(s.drawCalls, 1u);
+    EXPECT_EQ(s.quads, 1u);  // only drawQuads counts quads
+    EXPECT_EQ(s.vertices, 4u + 4u + (3u + 3u * 4u) + 16u + 4u);
+}
+
+TEST_F(BatchingTest, DegeneratePrimitivesDrawNothing) {
+    r->drawLine({3, 3}, {3, 3}, Color4F(1, 1, 1, 1));
+    r->drawLine({0, 0}, {3, 3}, Color4F(1, 1, 1, 1), 0.f);
+    const Vec2 two[2] = {{0, 0}, {1, 1}};
+    r->drawPolygon(two, 2, Color4F(1, 1, 1, 1), 0.f, Color4F(1, 1, 1, 1));
+    r->drawPolygon(nullptr, 5, Color4F(1, 1, 1, 1), 1.f, Color4F(1, 1, 1, 1));
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, nullptr, 3);
+    const auto s = finish();
+    EXPECT_EQ(s.drawCalls, 0u);
+    EXPECT_EQ(s.vertices, 0u);
+}
+
+TEST_F(BatchingTest, LongRunsSplitAtTheSixteenBitIndexLimit) {
+    std::vector<Quad> quads(20000, unitQuad(0, 0));
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, quads.data(), quads.size());
+    const auto s = finish();
+    EXPECT_EQ(s.drawCalls, 2u);  // 16383 quads fit in 65535 vertices
+    EXPECT_EQ(s.quads, 20000u);
+    EXPECT_EQ(s.vertices, 80000u);
+}
+
+TEST_F(BatchingTest, StencilAndTargetChangesEndTheBatch) {
+    const Quad q = unitQuad(0, 0);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    r->setStencilState(r->getStencilState());  // no change: no flush
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    StencilState s = r->getStencilState();
+    s.enabled = true;
+    s.func = GL_EQUAL;
+    r->setStencilState(s);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    r->setStencilState(StencilState());
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    const auto st = finish();
+    EXPECT_EQ(st.drawCalls, 3u);
+    EXPECT_EQ(st.quads, 4u);
+    EXPECT_EQ(r->getStencilBits(), 0) << "no context, no stencil";
+}
+
+TEST_F(BatchingTest, ShaderOverrideTurnsTexturedQuadsIntoAlphaTest) {
+    const Quad q = unitQuad(0, 0);
+    r->setShaderOverride(ShaderKind::TextureAlphaTest, 0.5f);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    // Explicit alpha test with the same threshold matches the overridden key.
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureAlphaTest, 0.5f);
+    r->clearShaderOverride();
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    EXPECT_EQ(finish().drawCalls, 2u);
+}
+
+TEST_F(BatchingTest, CountersBelongToTheFinishedFrame) {
+    const Quad q = unitQuad(0, 0);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    EXPECT_EQ(r->getCurrentStats().drawCalls, 0u) << "the open batch is not counted yet";
+    r->flush();
+    EXPECT_EQ(r->getCurrentStats().drawCalls, 1u);
+    EXPECT_EQ(finish().drawCalls, 1u);
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    EXPECT_EQ(r->getFrameStats().drawCalls, 1u) << "last frame's figures until this one ends";
+    EXPECT_EQ(finish().drawCalls, 0u);
+}
+
+}  // namespace
+}  // namespace kit
