@@ -1,0 +1,337 @@
+#include "platform/file_utils.h"
+
+#include "base/log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+    return dir;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string envOrEmpty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string defaultResourceRoot() {
+    std::string root = envOrEmpty("SKYHOP_ASSETS");
+#ifdef SKYHOP_DEFAULT_ASSETS
+    if (root.empty()) root = SKYHOP_DEFAULT_ASSETS;
+#endif
+    return withSlash(root);
+}
+
+std::string defaultWritablePath() {
+    std::string dir = envOrEmpty("SKYHOP_DATA_DIR");
+    if (!dir.empty()) return withSlash(dir);
+    // XDG says a relative value is invalid and must be ignored.
+    dir = envOrEmpty("XDG_DATA_HOME");
+    if (!dir.empty() && dir[0] == '/') return withSlash(dir) + "skyhop/";
+    std::string home = envOrEmpty("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
+    }
+    if (home.empty()) home = "/tmp";
+    return withSlash(home) + ".local/share/skyhop/";
+}
+
+bool readWholeFile(const std::string& path, std::string* out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    out->clear();
+    out->reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            out->clear();
+            return false;
+        }
+        if (n == 0) break;
+        out->append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool writeAll(int fd, const char* p, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string parentFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils* instance = new FileUtils();
+    return instance;
+}
+
+FileUtils::FileUtils() { resetToDefaults(); }
+
+void FileUtils::resetToDefaults() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resourceRoot_ = defaultResourceRoot();
+    resolutions_.clear();
+    searchPaths_.clear();
+    fullPathCache_.clear();
+    writablePath_ = defaultWritablePath();
+    writableMade_ = false;
+}
+
+void FileUtils::setResourceRoot(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resourceRoot_ = withSlash(dir);
+    fullPathCache_.clear();
+}
+
+const std::string& FileUtils::getResourceRoot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resourceRoot_;
+}
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolutions_.clear();
+    for (const auto& r : order)
+        if (!r.empty()) resolutions_.push_back(withSlash(r));
+    fullPathCache_.clear();
+}
+
+std::vector<std::string> FileUtils::getSearchResolutionsOrder() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& r : resolutions_) out.push_back(r.substr(0, r.size() - 1));
+    return out;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_ = paths;
+    fullPathCache_.clear();
+}
+
+void FileUtils::addSearchPath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_.push_back(path);
+    fullPathCache_.clear();
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searchPaths_;
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return "";
+    if (isAbsolutePath(name)) return isRegularFile(name) ? name : "";
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto cached = fullPathCache_.find(name);
+    if (cached != fullPathCache_.end()) {
+        // A cached hit can go stale when a file is removed; look again then.
+        if (isRegularFile(cached->second)) return cached->second;
+        fullPathCache_.erase(cached);
+    }
+
+    std::vector<std::string> folders;
+    if (searchPaths_.empty()) {
+        folders.push_back(resourceRoot_);
+    } else {
+        for (const auto& p : searchPaths_)
+            folders.push_back(isAbsolutePath(p) ? withSlash(p) : resourceRoot_ + withSlash(p));
+    }
+    for (const auto& folder : folders) {
+        for (const auto& res : resolutions_) {
+            std::string candidate = folder + res + name;
+            if (isRegularFile(candidate)) return fullPathCache_[name] = candidate;
+        }
+        std::string candidate = folder + name;
+        if (isRegularFile(candidate)) return fullPathCache_[name] = candidate;
+    }
+    return "";
+}
+
+std::string FileUtils::resolvePath(const std::string& nameOrPath) const {
+    return fullPathForFilename(nameOrPath);
+}
+
+bool FileUtils::isFileExist(const std::string& nameOrPath) const {
+    return !resolvePath(nameOrPath).empty();
+}
+
+std::string FileUtils::getStringFromFile(const std::string& nameOrPath) const {
+    const std::string path = resolvePath(nameOrPath);
+    std::string text;
+    if (path.empty() || !readWholeFile(path, &text)) return "";
+    return text;
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath) const {
+    const std::string path = resolvePath(nameOrPath);
+    std::string bytes;
+    if (path.empty() || !readWholeFile(path, &bytes)) return {};
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!writableMade_) {
+        if (createDirectories(writablePath_)) {
+            writableMade_ = true;
+        } else {
+            log("FileUtils: cannot make the writable folder %s: %s", writablePath_.c_str(),
+                std::strerror(errno));
+        }
+    }
+    return writablePath_;
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writablePath_ = withSlash(dir);
+    writableMade_ = false;
+}
+
+bool FileUtils::createDirectories(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::string path;
+    size_t pos = 0;
+    while (pos <= dir.size()) {
+        size_t next = dir.find('/', pos);
+        if (next == std::string::npos) next = dir.size();
+        path = dir.substr(0, next);
+        if (!path.empty()) {
+            if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        pos = next + 1;
+    }
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) {
+    if (path.empty() || path.back() == '/') {
+        log("FileUtils: cannot write to \"%s\": not a file path", path.c_str());
+        return false;
+    }
+    // The temporary file sits beside the target so the rename stays within one file system;
+    // pid and a counter keep two writers (threads or processes) from sharing it.
+    static std::atomic<unsigned> counter{0};
+    const std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(counter.fetch_add(1));
+
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log("FileUtils: cannot create %s: %s", tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    const char* what = nullptr;
+    if (!writeAll(fd, static_cast<const char*>(data), size)) {
+        what = "write";
+    } else if (::fsync(fd) != 0) {
+        what = "fsync";
+    }
+    const int savedErrno = errno;
+    if (::close(fd) != 0 && !what) what = "close";
+    if (what) {
+        log("FileUtils: %s of %s failed: %s", what, tmp.c_str(), std::strerror(savedErrno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        log("FileUtils: cannot rename %s to %s: %s", tmp.c_str(), path.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself is only durable once the folder's entry is on disk.
+    const std::string folder = parentFolder(path);
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        log("FileUtils: cannot open folder %s for fsync: %s", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool synced = ::fsync(dfd) == 0;
+    if (!synced) log("FileUtils: fsync of folder %s failed: %s", folder.c_str(), std::strerror(errno));
+    ::close(dfd);
+    return synced;
+}
+
+int FileUtils::removeStaleTemporaryFiles(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = parentFolder(path);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // name = <file>.tmp-<pid>-<counter>
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0) continue;
+        const std::string pidText = rest.substr(0, dash);
+        if (!std::all_of(pidText.begin(), pidText.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const long pid = std::strtol(pidText.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still alive, or not ours to judge
+        if (::unlink((folder + "/" + name).c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) {
+    return writeFileAtomically(path, text.data(), text.size());
+}
+
+void FileUtils::purge() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fullPathCache_.clear();
+}
+
+}  // namespace kit

@@ -1,0 +1,83 @@
+#pragma once
+// Where the game's files are: the read-only resource folders (with the "hd" picture folder tried
+// first) and the writable folder of the player's data. Every write is whole or not at all.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class FileUtils {
+public:
+    /// The shared instance (created on first use, never destroyed).
+    static FileUtils* getInstance();
+
+    /// The folder relative search paths start from; a trailing '/' is added when missing.
+    void setResourceRoot(const std::string& dir);
+    /// The resource root, ending with '/' ($SKYHOP_ASSETS, else the build's assets/ folder).
+    const std::string& getResourceRoot() const;
+
+    /// Subfolders tried before the folder itself, in order (e.g. {"hd"}); "" is always tried last.
+    void setSearchResolutionsOrder(const std::vector<std::string>& order);
+    /// The resolution folders as set (without the implicit "" at the end).
+    std::vector<std::string> getSearchResolutionsOrder() const;
+    /// Folders searched in order; relative ones are under the resource root. Empty means the root.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    /// Appends one folder to the search paths.
+    void addSearchPath(const std::string& path);
+    /// The search paths as set.
+    std::vector<std::string> getSearchPaths() const;
+
+    /// The full path of a regular file: for each search path, each resolution folder, then the
+    /// folder itself. Absolute paths pass through when they exist. "" when nothing is found.
+    std::string fullPathForFilename(const std::string& name) const;
+    /// Whether the name resolves to a regular file (or the absolute path is one).
+    bool isFileExist(const std::string& nameOrPath) const;
+    /// The whole file as text; "" when it is missing or unreadable.
+    std::string getStringFromFile(const std::string& nameOrPath) const;
+    /// The whole file as bytes; empty when it is missing or unreadable.
+    std::vector<uint8_t> getDataFromFile(const std::string& nameOrPath) const;
+
+    /// The folder of the player's data, ending with '/', made on first use: $SKYHOP_DATA_DIR,
+    /// else $XDG_DATA_HOME/skyhop, else ~/.local/share/skyhop.
+    std::string getWritablePath() const;
+    /// Replaces the writable folder (the host's data folder); made on first use.
+    void setWritablePath(const std::string& dir);
+
+    /// Writes the whole file or leaves the old one: a temporary file beside it, fsync, rename over
+    /// the target, fsync of the folder. False (and a log line) on any failure.
+    static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
+    /// Removes temporary files that writeFileAtomically left beside path when its process died
+    /// mid-write (files of live processes are kept). Returns how many were removed.
+    static int removeStaleTemporaryFiles(const std::string& path);
+    /// writeFileAtomically of a text.
+    static bool writeStringToFile(const std::string& text, const std::string& path);
+    /// Makes a folder and its missing parents; true if it exists afterwards.
+    static bool createDirectories(const std::string& dir);
+    /// Whether path is an absolute path.
+    static bool isAbsolutePath(const std::string& path);
+
+    /// Forgets the cached name lookups (after files were added or removed under the root).
+    void purge();
+    /// Back to the start-up state: default root and writable folder, no resolution folders,
+    /// the root as the only search path (tests).
+    void resetToDefaults();
+
+private:
+    FileUtils();
+    std::string resolvePath(const std::string& nameOrPath) const;
+
+    mutable std::mutex mutex_;
+    std::string resourceRoot_;
+    std::vector<std::string> resolutions_;
+    std::vector<std::string> searchPaths_;
+    mutable std::map<std::string, std::string> fullPathCache_;
+    mutable std::string writablePath_;
+    mutable bool writableMade_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,266 @@
+#include "platform/user_default.h"
+
+#include "base/autorelease_pool.h"
+#include "base/dictionary.h"
+#include "base/log.h"
+#include "base/value.h"
+#include "platform/file_utils.h"
+#include "platform/plist.h"
+
+#include <charconv>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+std::mutex g_instanceMutex;
+UserDefault* g_instance = nullptr;
+
+std::string trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::strchr(" \t\r\n", s[b])) ++b;
+    while (e > b && std::strchr(" \t\r\n", s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool textToDouble(const std::string& text, double* out) {
+    const std::string t = trimmed(text);
+    const char* b = t.c_str();
+    const char* e = b + t.size();
+    if (b < e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, *out);
+    return b != e && r.ec == std::errc() && r.ptr == e;
+}
+
+bool textToLong(const std::string& text, long long* out) {
+    const std::string t = trimmed(text);
+    const char* b = t.c_str();
+    const char* e = b + t.size();
+    if (b < e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, *out);
+    return b != e && r.ec == std::errc() && r.ptr == e;
+}
+
+int clampToInt(long long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Moves path to a name that does not exist yet; never replaces another file.
+bool moveAside(const std::string& path, std::string* asidePath) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path + ".unreadable-" + stamp;
+    for (int n = 0; n < 1000; ++n) {
+        const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
+        // link() fails rather than replacing an existing name.
+        if (::link(path.c_str(), candidate.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                ::unlink(candidate.c_str());
+                return false;
+            }
+            *asidePath = candidate;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        // File systems without hard links: check first, then rename.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV) {
+            if (pathExists(candidate)) continue;
+            if (::rename(path.c_str(), candidate.c_str()) == 0) {
+                *asidePath = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+}  // namespace
+
+const char* UserDefault::fileName() { return "user_default.plist"; }
+
+std::string UserDefault::getFilePath() { return FileUtils::getInstance()->getWritablePath() + fileName(); }
+
+UserDefault* UserDefault::getInstance() {
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (!g_instance) g_instance = new UserDefault();
+    return g_instance;
+}
+
+void UserDefault::purge() {
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+UserDefault::UserDefault() { load(); }
+
+UserDefault::~UserDefault() { safeRelease(values_); }
+
+void UserDefault::load() {
+    AutoreleasePool pool;
+    path_ = getFilePath();
+    FileUtils::removeStaleTemporaryFiles(path_);
+    Dictionary* loaded = nullptr;
+    if (pathExists(path_)) {
+        const std::string text = FileUtils::getInstance()->getStringFromFile(path_);
+        std::string error;
+        loaded = plist::parseDictionary(text.data(), text.size(), &error);
+        if (!loaded) {
+            if (error.empty()) error = "unreadable";
+            std::string aside;
+            if (moveAside(path_, &aside)) {
+                log("UserDefault: cannot read %s (%s); kept it as %s and started an empty store",
+                    path_.c_str(), error.c_str(), aside.c_str());
+            } else {
+                log("UserDefault: cannot read %s (%s) nor move it aside (%s); it is left untouched "
+                    "and the store will not be written",
+                    path_.c_str(), error.c_str(), std::strerror(errno));
+                writeBlocked_ = true;
+            }
+        }
+    }
+    values_ = loaded ? loaded : Dictionary::create();
+    values_->retain();
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& def) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Ref* v = values_->objectForKey(key);
+    if (auto* s = dynamic_cast<String*>(v)) return s->getString();
+    if (auto* i = dynamic_cast<Integer*>(v)) return std::to_string(i->getValue());
+    if (auto* d = dynamic_cast<Double*>(v)) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, d->getValue());
+        return std::string(buf, r.ptr);
+    }
+    if (auto* b = dynamic_cast<Bool*>(v)) return b->getValue() ? "true" : "false";
+    return def;
+}
+
+void UserDefault::setStringForKey(const char* key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    AutoreleasePool pool;
+    values_->setObject(String::create(value), key);
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool def) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Ref* v = values_->objectForKey(key);
+    if (auto* b = dynamic_cast<Bool*>(v)) return b->getValue();
+    if (auto* i = dynamic_cast<Integer*>(v)) return i->getValue() != 0;
+    if (auto* d = dynamic_cast<Double*>(v)) return d->getValue() != 0.0;
+    if (auto* s = dynamic_cast<String*>(v)) {
+        const std::string t = trimmed(s->getString());
+        if (t == "true" || t == "1") return true;
+        if (t == "false" || t == "0") return false;
+    }
+    return def;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    AutoreleasePool pool;
+    values_->setObject(Bool::create(value), key);
+}
+
+int UserDefault::getIntegerForKey(const char* key, int def) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Ref* v = values_->objectForKey(key);
+    if (auto* i = dynamic_cast<Integer*>(v)) return clampToInt(i->getValue());
+    if (auto* d = dynamic_cast<Double*>(v)) {
+        const double x = d->getValue();
+        if (std::isnan(x)) return def;
+        if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
+        if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
+        return static_cast<int>(x);
+    }
+    if (auto* b = dynamic_cast<Bool*>(v)) return b->getValue() ? 1 : 0;
+    if (auto* s = dynamic_cast<String*>(v)) {
+        long long n;
+        if (textToLong(s->getString(), &n)) return clampToInt(n);
+    }
+    return def;
+}
+
+void UserDefault::setIntegerForKey(const char* key, int value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    AutoreleasePool pool;
+    values_->setObject(Integer::create(value), key);
+}
+
+double UserDefault::getDoubleForKey(const char* key, double def) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Ref* v = values_->objectForKey(key);
+    if (auto* d = dynamic_cast<Double*>(v)) return d->getValue();
+    if (auto* i = dynamic_cast<Integer*>(v)) return static_cast<double>(i->getValue());
+    if (auto* b = dynamic_cast<Bool*>(v)) return b->getValue() ? 1.0 : 0.0;
+    if (auto* s = dynamic_cast<String*>(v)) {
+        double x;
+        if (textToDouble(s->getString(), &x)) return x;
+    }
+    return def;
+}
+
+void UserDefault::setDoubleForKey(const char* key, double value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    AutoreleasePool pool;
+    values_->setObject(Double::create(value), key);
+}
+
+float UserDefault::getFloatForKey(const char* key, float def) {
+    return static_cast<float>(getDoubleForKey(key, static_cast<double>(def)));
+}
+
+void UserDefault::setFloatForKey(const char* key, float value) { setDoubleForKey(key, static_cast<double>(value)); }
+
+bool UserDefault::hasKey(const char* key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return values_->objectForKey(key) != nullptr;
+}
+
+void UserDefault::deleteValueForKey(const char* key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_->removeObjectForKey(key);
+}
+
+bool UserDefault::flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (writeBlocked_) {
+        // The unreadable file may be movable now (permissions fixed, space freed).
+        std::string aside;
+        if (pathExists(path_) && !moveAside(path_, &aside)) {
+            log("UserDefault: not writing %s: the unreadable file there could not be moved aside",
+                path_.c_str());
+            return false;
+        }
+        if (!aside.empty()) log("UserDefault: kept the unreadable %s as %s", path_.c_str(), aside.c_str());
+        writeBlocked_ = false;
+    }
+    const std::string text = plist::serialize(values_);
+    if (text.empty()) {
+        log("UserDefault: not writing %s: the store cannot be written as a plist", path_.c_str());
+        return false;
+    }
+    return FileUtils::writeStringToFile(text, path_);
+}
+
+}  // namespace kit
