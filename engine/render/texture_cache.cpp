@@ -3,13 +3,7 @@
 #include "base/log.h"
 #include "render/texture2d.h"
 
-#if __has_include("platform/file_utils.h")
 #include "platform/file_utils.h"
-#define KIT_HAVE_FILE_UTILS 1
-#else
-#include <cstdlib>
-#include <sys/stat.h>
-#endif
 
 #include <vector>
 
@@ -24,21 +18,7 @@ TextureCache::~TextureCache() { purge(); }
 
 std::string TextureCache::resolve(const std::string& nameOrPath) const {
     if (nameOrPath.empty()) return "";
-#ifdef KIT_HAVE_FILE_UTILS
     return FileUtils::getInstance()->fullPathForFilename(nameOrPath);
-#else
-    // Until the file utilities land: absolute paths, then the asset root ("hd/" first).
-    struct stat st;
-    auto exists = [&](const std::string& p) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); };
-    if (nameOrPath[0] == '/') return exists(nameOrPath) ? nameOrPath : "";
-    const char* env = std::getenv("SKYHOP_ASSETS");
-    const std::string root = (env && *env) ? env : SKYHOP_DEFAULT_ASSETS;
-    for (const char* sub : {"/hd/", "/"}) {
-        const std::string p = root + sub + nameOrPath;
-        if (exists(p)) return p;
-    }
-    return "";
-#endif
 }
 
 Texture2D* TextureCache::addImage(const std::string& nameOrPath) {

@@ -27,7 +27,6 @@ protected:
         egl = gltest::context(64, 64);
         REQUIRE_EGL(egl);
         r->setClearColor(Color4F(0, 0, 0, 1));
-        dir = testimg::tempDir("gl");
     }
     void TearDown() override { TextureCache::getInstance()->purge(); }
     // Design 32 x 32 points on 64 x 64 pixels: one point is two pixels.
@@ -63,7 +62,8 @@ protected:
     AutoreleasePool pool;
     Renderer* r = Renderer::getInstance();
     EglOffscreen* egl = nullptr;
-    std::string dir;
+    testimg::TempDir tmp{"t"};
+    std::string dir = tmp.path;
 };
 
 TEST_F(GLRendererTest, ContextHasStencilAndDrawsWithoutErrors) {

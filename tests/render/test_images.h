@@ -4,6 +4,7 @@
 #include "render/image_io.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -11,13 +12,21 @@
 namespace kit {
 namespace testimg {
 
-/// A fresh folder under the test binary dir.
-inline std::string tempDir(const std::string& name) {
-    const std::string dir = std::string(SKYHOP_TEST_BINARY_DIR) + "/tmp_" + name + "_" + std::to_string(::getpid());
-    std::string cmd = "mkdir -p '" + dir + "'";
-    if (std::system(cmd.c_str()) != 0) return "";
-    return dir;
-}
+/// A fresh folder under the test binary dir, removed with the object.
+struct TempDir {
+    explicit TempDir(const std::string& name)
+        : path(std::string(SKYHOP_TEST_BINARY_DIR) + "/tmp_" + name + "_" + std::to_string(::getpid())) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+};
 
 /// w x h pixels of one colour.
 inline std::vector<uint8_t> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -14,10 +14,10 @@ namespace {
 
 class TextureTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = testimg::tempDir("tex"); }
     void TearDown() override { TextureCache::getInstance()->purge(); }
     AutoreleasePool pool;
-    std::string dir;
+    testimg::TempDir tmp{"t"};
+    std::string dir = tmp.path;
 };
 
 TEST_F(TextureTest, SizeIsKnownWithoutAContext) {
