@@ -1,0 +1,102 @@
+"""The flying enemy: a spiky purple ball with bat wings and an angry glare.
+
+Its body is a circle of 28 skeleton units radius (14 points under the node scale 0.5), the size of
+its physics circle; the wings flap outside it and do not hurt.
+"""
+
+import math
+
+from PIL import Image, ImageDraw
+
+from . import common as C
+
+K = 4
+SKIN = (130, 60, 170)
+SKIN_LIGHT = (196, 120, 236)
+SKIN_DARK = (70, 26, 104)
+LINE = (34, 10, 52)
+WING = (66, 30, 90)
+WING_LIGHT = (120, 70, 150)
+
+
+def body():
+    s = 76
+    c = s / 2
+    img = C.new(s * K, s * K)
+    d = ImageDraw.Draw(img)
+    k = K
+    # Horns.
+    for sgn in (-1, 1):
+        horn = [(c + sgn * 10, c - 22), (c + sgn * 22, c - 36), (c + sgn * 20, c - 16)]
+        d.polygon([(x * k, y * k) for x, y in horn], fill=C.rgba(LINE))
+        inner = [(c + sgn * 11.5, c - 21), (c + sgn * 20, c - 31), (c + sgn * 18.5, c - 18)]
+        d.polygon([(x * k, y * k) for x, y in inner], fill=C.rgba((250, 240, 220)))
+    img = img.reduce(K)
+    m = C.ellipse_mask((s, s), (c - 28, c - 28, c + 28, c + 28))
+    C.mask_fill(img, m, C.rgba(LINE))
+    m2 = C.ellipse_mask((s, s), (c - 25, c - 25, c + 25, c + 25))
+    C.mask_fill(img, m2, C.radial(s, s, SKIN_LIGHT, SKIN_DARK, cx=c - 7, cy=c - 9, radius=36))
+    hl = C.ellipse_mask((s, s), (c - 17, c - 20, c - 1, c - 9))
+    C.mask_fill(img, hl, (255, 255, 255, 110))
+    return img
+
+
+def face():
+    w, h = 48, 40
+    img = C.new(w * K, h * K)
+    d = ImageDraw.Draw(img)
+    k = K
+    cy = 14
+    for sgn in (-1, 1):
+        cx = w / 2 + sgn * 10
+        d.ellipse([(cx - 8) * k, (cy - 6) * k, (cx + 8) * k, (cy + 7) * k], fill=(255, 255, 255, 255))
+        d.ellipse([(cx - 3.5 + sgn * 1) * k, (cy - 3) * k, (cx + 3.5 + sgn * 1) * k, (cy + 5) * k], fill=(220, 20, 40, 255))
+        d.ellipse([(cx - 1.5 + sgn * 1) * k, (cy - 0.5) * k, (cx + 1.5 + sgn * 1) * k, (cy + 2.5) * k], fill=C.rgba(LINE))
+        # Angry brows cover the top of each eye.
+        brow = [(cx - 10 * sgn, cy - 10), (cx + 10 * sgn, cy - 3), (cx + 10 * sgn, cy - 7), (cx - 9 * sgn, cy - 14)]
+        d.polygon([(x * k, y * k) for x, y in brow], fill=C.rgba(LINE))
+    my = 30
+    d.chord([(w / 2 - 11) * k, (my - 7) * k, (w / 2 + 11) * k, (my + 7) * k], 0, 180, fill=C.rgba(LINE))
+    for sgn in (-1, 1):
+        fx = w / 2 + sgn * 6
+        d.polygon([((fx - 2.6) * k, my * k), ((fx + 2.6) * k, my * k), (fx * k, (my + 5) * k)], fill=(255, 255, 255, 255))
+    return img.reduce(K)
+
+
+def wing(side):
+    """A bat wing pointing away from the body; its root (pivot) is at the inner edge, mid-height."""
+    w, h = 52, 44
+    img = C.new(w * K, h * K)
+    d = ImageDraw.Draw(img)
+    k = K
+    # Drawn for the left wing (root at the right edge); the right wing is its mirror.
+    root = (w - 2, h * 0.45)
+    pts = [root, (w * 0.62, 3), (w * 0.1, 6), (2, h * 0.5), (w * 0.2, h * 0.62), (w * 0.32, h * 0.9),
+           (w * 0.48, h * 0.7), (w * 0.62, h * 0.98), (w * 0.76, h * 0.66)]
+    d.polygon([(x * k, y * k) for x, y in pts], fill=C.rgba(LINE))
+    inner = [(w - 6, h * 0.46), (w * 0.62, 7.5), (w * 0.14, 10), (7, h * 0.5), (w * 0.22, h * 0.56),
+             (w * 0.33, h * 0.8), (w * 0.48, h * 0.62), (w * 0.62, h * 0.86), (w * 0.74, h * 0.6)]
+    d.polygon([(x * k, y * k) for x, y in inner], fill=C.rgba(WING))
+    for tip in ((w * 0.1, 6), (w * 0.32, h * 0.9), (w * 0.62, h * 0.98)):
+        d.line([(root[0] * k, root[1] * k), (tip[0] * k, tip[1] * k)], fill=C.rgba(WING_LIGHT), width=int(1.6 * k))
+    img = img.reduce(K)
+    return img if side == "left" else img.transpose(Image.FLIP_LEFT_RIGHT)
+
+
+def regions():
+    return {"body": body(), "face": face(), "wing_left": wing("left"), "wing_right": wing("right")}
+
+
+def picture(size):
+    """A still enemy for menus (size in pixels)."""
+    s = 140
+    img = C.new(s, s)
+    c = s / 2
+    wl, wr = wing("left"), wing("right")
+    img.alpha_composite(wl, (int(c - 22 - wl.width + 4), int(c - 8 - wl.height / 2)))
+    img.alpha_composite(wr, (int(c + 22 - 4), int(c - 8 - wr.height / 2)))
+    b = body()
+    img.alpha_composite(b, (int(c - b.width / 2), int(c - b.height / 2)))
+    f = face()
+    img.alpha_composite(f, (int(c - f.width / 2), int(c - f.height / 2 + 2)))
+    return img.resize((size, size), Image.LANCZOS)

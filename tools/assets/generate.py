@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Regenerates every asset the game loads into assets/ (pictures for content scale 2 in assets/hd).
+
+    /usr/bin/python3 tools/assets/generate.py [--out DIR]
+
+Needs Pillow, sox, lame and the DejaVu, VL Gothic and Nanum fonts (Debian: python3-pil, sox,
+libsox-fmt-mp3, lame, fonts-dejavu-core, fonts-vlgothic, fonts-nanum). All randomness is seeded
+and no file carries a time stamp, so a second run writes the same bytes.
+"""
+
+import argparse
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from gen import bmfont, common as C, contact, field, hero, particles, score, skeletons, sky, sounds, ui, walls  # noqa: E402
+from gen.sheets import write_sheet  # noqa: E402
+from gen.common import LANGS  # noqa: E402
+from gen.texts import SHEETS, language_file, sheet_base  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(HERE))
+
+# Which frames go into which sheet; a sheet marked per language in SHEETS is built once per language.
+LAYOUT = {
+    "cmm_parts_1": ("ui.buttons", "ui.times_left", "ui.pause_bg", "ui.icons", "ui.indicator", "sky.top_bg"),
+    "game_parts_1": ("field.shared", "field.lang", "ui.result", "ui.ranks", "ui.title", "ui.mode", "ui.howto"),
+    "game_parts_2": ("walls.1", "walls.2", "walls.3"),
+    "game_parts_3": ("walls.4", "sky.play"),
+    "std_parts_1": ("score", "sky.mode_bg", "sky.haze"),
+}
+
+
+def build_frames():
+    shared_sky = sky.frames_shared()
+    shared_ui = ui.frames_shared()
+    groups = {
+        "field.shared": lambda lang: field.frames_shared(),
+        "field.lang": field.frames_lang,
+        "ui.buttons": ui.buttons,
+        "ui.times_left": lambda lang: {"cmm_timesleft.png": ui.times_left(lang)},
+        "ui.pause_bg": lambda lang: {"pause_bg.png": ui.pause_bg(lang)},
+        "ui.icons": lambda lang: {k: v for k, v in shared_ui.items() if k.startswith("cmm_icon_")},
+        "ui.indicator": lambda lang: {"cmm_indicator.png": shared_ui["cmm_indicator.png"]},
+        "ui.result": lambda lang: dict(ui.result_modes(lang), **{"result_bg.png": ui.result_bg(lang),
+                                                                   "result_score_update.png": ui.new_record(lang)}),
+        "ui.ranks": lambda lang: {k: v for k, v in shared_ui.items() if "_rank_" in k},
+        "ui.title": lambda lang: {"top_title.png": ui.title(lang), "top_copyright.png": ui.copyright_notice(lang)},
+        "ui.mode": lambda lang: dict(ui.mode_buttons(lang), **{
+            "mode_btn_l.png": shared_ui["mode_btn_l.png"],
+            "mode_mode_02_btn_l.png": ui.lock_caption(lang, 2),
+            "mode_mode_03_btn_l.png": ui.lock_caption(lang, 3),
+            "mode_stage_bg.png": ui.mode_stage_bg(lang)}),
+        "ui.howto": lambda lang: {"howto_bg.png": ui.howto(lang)},
+        "walls.1": lambda lang: {"game_wall1.png": walls.picture(1)},
+        "walls.2": lambda lang: {"game_wall2.png": walls.picture(2)},
+        "walls.3": lambda lang: {"game_wall3.png": walls.picture(3)},
+        "walls.4": lambda lang: {"game_wall4.png": walls.picture(4)},
+        "sky.play": lambda lang: {k: shared_sky[k] for k in ("game_bg_stars.png", "game_bg_gradation.png",
+                                                             "game_bg_cloud_01.png", "game_bg_cloud_02.png",
+                                                             "game_bg_cloud_03.png")},
+        "sky.top_bg": lambda lang: {"top_bg.png": shared_sky["top_bg.png"]},
+        "sky.mode_bg": lambda lang: {"mode_bg.png": shared_sky["mode_bg.png"]},
+        "sky.haze": lambda lang: {k: shared_sky[k] for k in ("game_bg_white.png", "game_bg_landscape.png")},
+        "score": lambda lang: score.frames(),
+    }
+    return groups
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--out", default=os.path.join(REPO, "assets"), help="output folder (default: assets/)")
+    ap.add_argument("--no-contact", action="store_true", help="skip the review contact sheets")
+    args = ap.parse_args()
+    out = os.path.abspath(args.out)
+    hd = os.path.join(out, "hd")
+    os.makedirs(hd, exist_ok=True)
+
+    groups = build_frames()
+    cache = {}
+
+    def frames_of(group, lang):
+        key = (group, lang)
+        if key not in cache:
+            cache[key] = groups[group](lang)
+        return cache[key]
+
+    sheet_frames = {}
+    for _, base, per_lang in SHEETS:
+        for lang in (LANGS if per_lang else ("en",)):
+            frames = {}
+            for g in LAYOUT[base]:
+                for name, img in frames_of(g, lang).items():
+                    assert name not in frames, name
+                    frames[name] = img
+            name = sheet_base(base, per_lang, lang)
+            size, _ = write_sheet(hd, name, frames)
+            sheet_frames[name] = frames
+            print("sheet %-20s %4dx%-4d %3d frames" % (name, size[0], size[1], len(frames)))
+
+    for name, img in ui.policy_icons().items():
+        C.save_png(img, os.path.join(hd, name))
+    C.write_text(os.path.join(out, "physics_wall.plist"), walls.shapes_plist())
+    skeletons.player(hd)
+    skeletons.enemy_skeleton(hd)
+    skeletons.banners(hd)
+    bmfont.generate(hd)
+    particles.generate(out, hd)
+    for lang in LANGS:
+        C.write_text(os.path.join(out, "localized_%s" % lang), language_file(lang))
+    sounds.generate(out, work_dir=os.environ.get("TMPDIR"))
+
+    if not args.no_contact:
+        review = os.path.join(out, "review")
+        for lang in LANGS:
+            groups_ = []
+            for _, base, per_lang in SHEETS:
+                if lang != "en" and not per_lang:
+                    continue
+                nm = sheet_base(base, per_lang, lang)
+                groups_.append((nm + ".plist", sheet_frames[nm]))
+            if lang == "en":
+                groups_.append(("game_player.atlas", hero.regions()))
+                from gen import enemy
+                groups_.append(("game_enemy.atlas", enemy.regions()))
+                regs = {}
+                for key, (word, colour) in skeletons.BANNERS.items():
+                    regs["band_" + key] = skeletons._band(colour)
+                    regs["txt_" + key] = skeletons._banner_text(word, colour)
+                groups_.append(("game_title.atlas", regs))
+                groups_.append(("image files", dict(ui.policy_icons(), **{
+                    particles.TEXTURE: particles.texture()})))
+            title = "Sky Hop assets (%s): frames at their size in points" % lang
+            C.save_png(contact.render(groups_, title), os.path.join(review, "contact_sheet_%s.png" % lang))
+    print("assets written to %s" % out)
+
+
+if __name__ == "__main__":
+    main()
