@@ -1,0 +1,62 @@
+#pragma once
+// Sound effects and background music for the game. Names are resolved through FileUtils; the
+// work is done by a backend: SDL_mixer by default, silent, or recording (tests).
+
+#include "audio/audio_backend.h"
+
+#include <memory>
+#include <string>
+
+namespace kit {
+
+class AudioEngine {
+public:
+    /// The shared engine. Its first backend is SDL_mixer, or silent when $SKYHOP_AUDIO is "silent".
+    static AudioEngine* getInstance();
+    /// Destroys the shared engine and closes its device (the next getInstance starts afresh).
+    static void end();
+
+    /// Decodes an effect now so its first play does not wait.
+    void preloadEffect(const std::string& file);
+    /// Plays an effect once or looping; returns its id (0 when nothing plays).
+    unsigned int playEffect(const std::string& file, bool loop = false);
+    /// Stops one effect by the id playEffect returned.
+    void stopEffect(unsigned int id);
+    void stopAllEffects();
+    /// Stops the effect and frees its decoded data.
+    void unloadEffect(const std::string& file);
+    /// Whether the effect with this id is still sounding.
+    bool isEffectPlaying(unsigned int id) const;
+    /// Volume of all effects, clamped to 0..1 (default 1).
+    void setEffectsVolume(float volume);
+    float getEffectsVolume() const { return effectsVolume_; }
+
+    void preloadBackgroundMusic(const std::string& file);
+    /// Starts music, replacing what plays; looping by default.
+    void playBackgroundMusic(const std::string& file, bool loop = true);
+    /// Stops the music; releaseData also frees it (a later play decodes it again).
+    void stopBackgroundMusic(bool releaseData = false);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    /// Whether music is sounding now (paused or stopped music is not).
+    bool isBackgroundMusicPlaying() const;
+    /// Volume of the music, clamped to 0..1 (default 1).
+    void setBackgroundMusicVolume(float volume);
+    float getBackgroundMusicVolume() const { return musicVolume_; }
+
+    /// Replaces the backend (null: silent). The current volumes are handed to the new one.
+    void useBackend(std::unique_ptr<AudioBackend> backend);
+    /// The backend in use.
+    AudioBackend* getBackend();
+
+private:
+    AudioEngine() = default;
+    AudioBackend* backend();
+    static std::string fullPathOf(const std::string& file);
+
+    std::unique_ptr<AudioBackend> backend_;
+    float effectsVolume_ = 1.f;
+    float musicVolume_ = 1.f;
+};
+
+}  // namespace kit
