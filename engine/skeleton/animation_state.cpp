@@ -1,0 +1,63 @@
+#include "skeleton/animation_state.h"
+
+#include "skeleton/animation.h"
+#include "skeleton/skeleton.h"
+
+#include <cmath>
+
+namespace kit {
+
+bool AnimationState::setAnimation(int track, const Animation* animation, bool loop) {
+    if (track < 0 || track >= kMaxTracks || !animation) return false;
+    if (size_t(track) >= tracks_.size()) tracks_.resize(size_t(track) + 1);
+    TrackEntry& e = tracks_[size_t(track)];
+    e.animation = animation;
+    e.loop = loop;
+    e.time = 0.f;
+    e.complete = !loop && animation->duration <= 0.f;
+    return true;
+}
+
+void AnimationState::clearTrack(int track) {
+    if (track >= 0 && size_t(track) < tracks_.size()) tracks_[size_t(track)] = TrackEntry();
+}
+
+void AnimationState::clearTracks() { tracks_.clear(); }
+
+const TrackEntry* AnimationState::getCurrent(int track) const {
+    if (track < 0 || size_t(track) >= tracks_.size() || !tracks_[size_t(track)].animation) return nullptr;
+    return &tracks_[size_t(track)];
+}
+
+void AnimationState::update(float delta) {
+    if (!std::isfinite(delta)) return;
+    for (TrackEntry& e : tracks_) {
+        if (!e.animation) continue;
+        const float duration = e.animation->duration;
+        if (e.loop) {
+            // Keep the time inside one period so long runs lose no precision.
+            if (duration <= 0.f) {
+                e.time = 0.f;
+                continue;
+            }
+            float t = std::fmod(e.time + delta, duration);
+            if (t < 0.f) t += duration;
+            if (t >= duration) t = 0.f;  // a tiny negative remainder rounded up
+            e.time = t;
+        } else {
+            float t = e.time + delta;
+            if (t < 0.f) t = 0.f;
+            if (t > duration) t = duration;
+            e.time = t;
+            e.complete = t >= duration;
+        }
+    }
+}
+
+void AnimationState::apply(Skeleton& skeleton) const {
+    skeleton.setToSetupPose();
+    for (const TrackEntry& e : tracks_)
+        if (e.animation) e.animation->apply(skeleton, e.time);
+}
+
+}  // namespace kit

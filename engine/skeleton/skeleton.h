@@ -1,0 +1,90 @@
+#pragma once
+// One posable instance of shared skeleton data: the bones' current local values and world
+// transforms, the slots' current attachment and colour. Skeleton space is points, y up, with the
+// origin at the owning node's origin. A bone's world transform is its parent's times
+// translate(x, y) * rotate(rotation, counter-clockwise) * scale(scaleX, scaleY).
+
+#include "base/geometry.h"
+#include "skeleton/skeleton_data.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct Quad;
+
+/// A bone's current pose.
+struct Bone {
+    const BoneData* data = nullptr;
+    float x = 0.f;         ///< points, in the parent's space
+    float y = 0.f;
+    float rotation = 0.f;  ///< degrees counter-clockwise
+    float scaleX = 1.f;
+    float scaleY = 1.f;
+    AffineTransform world; ///< bone space to skeleton space, from updateWorldTransform
+
+    /// The bone's origin in skeleton space (points).
+    Vec2 getWorldPosition() const { return Vec2(world.tx, world.ty); }
+    /// The direction of the bone's x axis in skeleton space, degrees counter-clockwise.
+    float getWorldRotation() const;
+    /// The length of the bone's x axis in skeleton space.
+    float getWorldScaleX() const;
+    /// The length of the bone's y axis in skeleton space.
+    float getWorldScaleY() const;
+};
+
+/// A slot's current state.
+struct Slot {
+    const SlotData* data = nullptr;
+    int attachment = -1;  ///< index into data->attachments, -1 for none
+    Color4F color;        ///< tint, not premultiplied
+    /// The attachment shown, or null.
+    const RegionAttachment* getAttachment() const {
+        return attachment >= 0 ? &data->attachments[size_t(attachment)] : nullptr;
+    }
+};
+
+class Skeleton {
+public:
+    /// A skeleton in its setup pose with world transforms computed; data must not be null.
+    explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+
+    /// The shared data.
+    const SkeletonData& getData() const { return *data_; }
+    /// The shared data, for another skeleton of the same files.
+    const std::shared_ptr<const SkeletonData>& getDataPtr() const { return data_; }
+
+    /// Bones in data order (parents first).
+    std::vector<Bone>& getBones() { return bones_; }
+    const std::vector<Bone>& getBones() const { return bones_; }
+    /// Slots in drawing order.
+    std::vector<Slot>& getSlots() { return slots_; }
+    const std::vector<Slot>& getSlots() const { return slots_; }
+
+    /// A bone by name, or null.
+    Bone* findBone(const std::string& name);
+    const Bone* findBone(const std::string& name) const;
+    /// A slot by name, or null.
+    Slot* findSlot(const std::string& name);
+    const Slot* findSlot(const std::string& name) const;
+
+    /// Bones and slots back to the setup pose (world transforms unchanged).
+    void setToSetupPose();
+    /// Recomputes every bone's world transform from the local values, parents first.
+    void updateWorldTransform();
+
+    /// Appends one quad per slot showing an attachment, in drawing order: corners through the
+    /// bones' world transforms and then toWorld, colour = tint * slot colour, premultiplied when
+    /// premultiply is set. Returns how many quads were appended.
+    size_t buildQuads(const AffineTransform& toWorld, const Color4F& tint, bool premultiply,
+                      std::vector<Quad>& out) const;
+
+private:
+    std::shared_ptr<const SkeletonData> data_;
+    std::vector<Bone> bones_;
+    std::vector<Slot> slots_;
+};
+
+}  // namespace kit

@@ -1,0 +1,299 @@
+// Pose math: world transforms of bones, keyed interpolation, and how tracks move through time.
+
+#include "fixtures.h"
+
+#include "render/renderer.h"
+#include "skeleton/animation_state.h"
+#include "skeleton/skeleton.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kit;
+using namespace skeleton_test;
+
+namespace {
+
+constexpr float kEps = 1e-4f;
+
+// The pose of a skeleton after setting one animation and advancing by time.
+struct Posed {
+    std::shared_ptr<const SkeletonData> data;
+    Skeleton skeleton;
+    AnimationState state;
+
+    Posed(std::shared_ptr<const SkeletonData> d, const std::string& animation, bool loop, float time)
+        : data(d), skeleton(d) {
+        EXPECT_TRUE(state.setAnimation(0, data->findAnimation(animation), loop));
+        advance(time);
+    }
+    void advance(float time) {
+        state.update(time);
+        state.apply(skeleton);
+        skeleton.updateWorldTransform();
+    }
+    const Bone& bone(const char* name) const { return *skeleton.findBone(name); }
+};
+
+std::string rotate(const std::string& boneName, const std::string& keys) {
+    return "{\"bones\":{\"" + boneName + "\":{\"rotate\":" + keys + "}}}";
+}
+
+}  // namespace
+
+TEST(SkeletonPose, WorldTransformsChainParentRotationScaleAndPosition) {
+    // root at (10, 5) turned 90 degrees counter-clockwise; arm 20 along root's x with scale 2;
+    // hand 5 along arm's x, turned 30 more.
+    const std::string bones = "[" + bone("root", "", 10, 5, 90) + "," + bone("arm", "root", 20, 0, 0, 2, 2) +
+                              "," + bone("hand", "arm", 5, 0, 30) + "]";
+    auto data = readOk(skeletonText(bones, "[]", "", ""), 1.f, nullptr);
+    ASSERT_TRUE(data);
+    Skeleton sk(data);
+    const Bone& root = *sk.findBone("root");
+    const Bone& arm = *sk.findBone("arm");
+    const Bone& hand = *sk.findBone("hand");
+    EXPECT_TRUE(root.getWorldPosition().fuzzyEquals(Vec2(10, 5), kEps));
+    // Counter-clockwise with y up: root's x axis points up the screen.
+    EXPECT_TRUE(arm.getWorldPosition().fuzzyEquals(Vec2(10, 25), kEps));
+    EXPECT_NEAR(arm.getWorldRotation(), 90.f, kEps);
+    EXPECT_NEAR(arm.getWorldScaleX(), 2.f, kEps);
+    EXPECT_NEAR(arm.getWorldScaleY(), 2.f, kEps);
+    // The arm's scale stretches the hand's offset: 5 along x is 10 in root space.
+    EXPECT_TRUE(hand.getWorldPosition().fuzzyEquals(Vec2(10, 35), kEps));
+    EXPECT_NEAR(hand.getWorldRotation(), 120.f, 1e-3f);
+
+    // Local changes show only after updateWorldTransform, and reach every descendant.
+    sk.findBone("root")->rotation = 0.f;
+    EXPECT_TRUE(hand.getWorldPosition().fuzzyEquals(Vec2(10, 35), kEps));
+    sk.updateWorldTransform();
+    EXPECT_TRUE(arm.getWorldPosition().fuzzyEquals(Vec2(30, 5), kEps));
+    EXPECT_TRUE(hand.getWorldPosition().fuzzyEquals(Vec2(40, 5), kEps));
+}
+
+TEST(SkeletonPose, QuadsFollowTheBonesInDrawingOrderWithSlotColours) {
+    auto data = readOk(skeletonText(kBones, kSlots, kSkins, ""));
+    ASSERT_TRUE(data);
+    Skeleton sk(data);
+    sk.findBone("root")->rotation = 90.f;
+    sk.updateWorldTransform();
+    std::vector<Quad> quads;
+    const AffineTransform toWorld = AffineTransform::translation(100, 200);
+    ASSERT_EQ(sk.buildQuads(toWorld, Color4F(1, 1, 1, 1), true, quads), 2u);
+    // body (red, 8 x 8 at the root), drawn first.
+    EXPECT_TRUE(quads[0].bl.vertices.fuzzyEquals(Vec2(104, 196), kEps));  // (-4,-4) turned 90
+    EXPECT_TRUE(quads[0].tr.vertices.fuzzyEquals(Vec2(96, 204), kEps));
+    EXPECT_FLOAT_EQ(quads[0].bl.u, 0.f);
+    EXPECT_FLOAT_EQ(quads[0].bl.v, 1.f);  // bottom of the picture is v = 1
+    EXPECT_FLOAT_EQ(quads[0].tr.u, 0.5f);
+    EXPECT_FLOAT_EQ(quads[0].tr.v, 0.f);
+    // tip (green strip, x -2..2) on the hand, 15 up the screen; alpha 0x80 premultiplied.
+    EXPECT_TRUE(quads[1].bl.vertices.fuzzyEquals(Vec2(104, 213), kEps));
+    EXPECT_TRUE(quads[1].tr.vertices.fuzzyEquals(Vec2(96, 217), kEps));
+    EXPECT_EQ(quads[1].bl.colors, Color4B(128, 128, 128, 128));
+
+    // A tint multiplies every slot; without premultiplying the colour stays as it is.
+    quads.clear();
+    sk.buildQuads(AffineTransform::identity(), Color4F(1, 0.5f, 1, 1), false, quads);
+    EXPECT_EQ(quads[0].tl.colors, Color4B(255, 128, 255, 255));
+    EXPECT_EQ(quads[1].tl.colors, Color4B(255, 128, 255, 128));
+
+    // A slot without attachment or fully transparent draws nothing.
+    sk.findSlot("body")->attachment = -1;
+    sk.findSlot("tip")->color.a = 0.f;
+    quads.clear();
+    EXPECT_EQ(sk.buildQuads(AffineTransform::identity(), Color4F(), true, quads), 0u);
+}
+
+TEST(SkeletonPose, LinearKeysInterpolateRotateTranslateAndScaleFromTheSetupPose) {
+    // arm's setup: x 10, rotation 0, scale 1. Keys are added (rotate, translate) or multiplied (scale).
+    auto data = withAnimations(
+        "{\"move\":{\"bones\":{\"arm\":{"
+        "\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":1,\"angle\":90}],"
+        "\"translate\":[{\"time\":0,\"x\":0,\"y\":0},{\"time\":2,\"x\":8,\"y\":-4}],"
+        "\"scale\":[{\"time\":0,\"x\":1,\"y\":1},{\"time\":2,\"x\":3,\"y\":0.5}]}}}}");
+    ASSERT_TRUE(data);
+    struct Case {
+        float time, rotation, x, y, scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {0.f, 0.f, 10.f, 0.f, 1.f, 1.f},
+        {0.25f, 22.5f, 11.f, -0.5f, 1.25f, 0.9375f},
+        {1.f, 90.f, 14.f, -2.f, 2.f, 0.75f},    // exactly on the last rotate key
+        {1.5f, 90.f, 16.f, -3.f, 2.5f, 0.625f}, // rotate holds its last key
+        {2.f, 90.f, 18.f, -4.f, 3.f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        Posed p(data, "move", false, c.time);
+        const Bone& arm = p.bone("arm");
+        EXPECT_NEAR(arm.rotation, c.rotation, kEps);
+        EXPECT_NEAR(arm.x, c.x, kEps);
+        EXPECT_NEAR(arm.y, c.y, kEps);
+        EXPECT_NEAR(arm.scaleX, c.scaleX, kEps);
+        EXPECT_NEAR(arm.scaleY, c.scaleY, kEps);
+        // And the hand (5 along the arm) follows in world space.
+        const float rad = degreesToRadians(c.rotation);
+        const Vec2 expected(c.x + 5.f * c.scaleX * std::cos(rad), c.y + 5.f * c.scaleX * std::sin(rad));
+        EXPECT_TRUE(p.bone("hand").getWorldPosition().fuzzyEquals(expected, 1e-3f));
+    }
+}
+
+TEST(SkeletonPose, SteppedKeysHoldUntilTheNextKey) {
+    auto data = withAnimations(
+        "{\"step\":" + rotate("arm", "[{\"time\":0,\"angle\":10,\"curve\":\"stepped\"},"
+                                     "{\"time\":1,\"angle\":50},{\"time\":2,\"angle\":90}]") + "}");
+    ASSERT_TRUE(data);
+    struct Case {
+        float time, rotation;
+    };
+    // Only the first key steps; the second stretch is linear.
+    const Case cases[] = {{0.f, 10.f}, {0.5f, 10.f}, {0.999f, 10.f}, {1.f, 50.f}, {1.5f, 70.f}, {2.f, 90.f}};
+    for (const Case& c : cases) {
+        Posed p(data, "step", false, c.time);
+        EXPECT_NEAR(p.bone("arm").rotation, c.rotation, 1e-3f) << "at " << c.time;
+    }
+}
+
+TEST(SkeletonPose, RotationTakesTheShorterWayRound) {
+    struct Case {
+        float from, to, halfway;
+    };
+    const Case cases[] = {
+        {350.f, 10.f, 360.f},   // through 0, not back through 180
+        {10.f, 350.f, 0.f},
+        {-170.f, 170.f, -180.f},
+        {0.f, 540.f, -90.f},    // 540 is 180: half a turn either way, taken as -180
+        {0.f, 90.f, 45.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        auto data = withAnimations("{\"turn\":" + rotate("arm", "[{\"time\":0,\"angle\":" + std::to_string(c.from) +
+                                                             "},{\"time\":1,\"angle\":" + std::to_string(c.to) + "}]") +
+                                   "}");
+        ASSERT_TRUE(data);
+        Posed p(data, "turn", false, 0.5f);
+        const float got = p.bone("arm").rotation;
+        // Compare as directions: the angle may differ by whole turns.
+        EXPECT_NEAR(shortestTurnDegrees(got, c.halfway), 0.f, 1e-3f) << "got " << got;
+        EXPECT_NEAR(got, c.halfway, 1e-3f);
+    }
+}
+
+TEST(SkeletonPose, BeforeTheFirstKeyTheSetupPoseStandsAndEqualTimesJump) {
+    auto data = withAnimations(
+        "{\"late\":" + rotate("arm", "[{\"time\":0.5,\"angle\":30},{\"time\":1,\"angle\":60},"
+                                     "{\"time\":1,\"angle\":-60},{\"time\":2,\"angle\":0}]") + "}");
+    ASSERT_TRUE(data);
+    EXPECT_NEAR(Posed(data, "late", false, 0.25f).bone("arm").rotation, 0.f, kEps);
+    EXPECT_NEAR(Posed(data, "late", false, 0.5f).bone("arm").rotation, 30.f, kEps);
+    EXPECT_NEAR(Posed(data, "late", false, 0.999f).bone("arm").rotation, 59.94f, 1e-2f);
+    EXPECT_NEAR(Posed(data, "late", false, 1.f).bone("arm").rotation, -60.f, kEps);  // the later key wins
+    EXPECT_NEAR(Posed(data, "late", false, 1.5f).bone("arm").rotation, -30.f, kEps);
+}
+
+TEST(SkeletonPose, SlotKeysStepAttachmentsAndBlendColours) {
+    auto data = withAnimations(
+        "{\"blink\":{\"slots\":{\"tip\":{"
+        "\"attachment\":[{\"time\":0.5,\"name\":null},{\"time\":1,\"name\":\"red\"}],"
+        "\"color\":[{\"time\":0,\"color\":\"ff000000\"},{\"time\":1,\"color\":\"00ff00ff\"}]}}}}");
+    ASSERT_TRUE(data);
+    struct Case {
+        float time;
+        const char* attachment;  // null: hidden
+        float r, g, a;
+    };
+    const Case cases[] = {
+        {0.f, "green", 1.f, 0.f, 0.f},  // the setup attachment until the first attachment key
+        {0.25f, "green", 0.75f, 0.25f, 0.25f},
+        {0.5f, nullptr, 0.5f, 0.5f, 0.5f},
+        {0.9f, nullptr, 0.1f, 0.9f, 0.9f},
+        {1.f, "red", 0.f, 1.f, 1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        Posed p(data, "blink", false, c.time);
+        const Slot& slot = *p.skeleton.findSlot("tip");
+        if (c.attachment) {
+            ASSERT_NE(slot.getAttachment(), nullptr);
+            EXPECT_EQ(slot.getAttachment()->name, c.attachment);
+        } else {
+            EXPECT_EQ(slot.getAttachment(), nullptr);
+        }
+        EXPECT_NEAR(slot.color.r, c.r, kEps);
+        EXPECT_NEAR(slot.color.g, c.g, kEps);
+        EXPECT_NEAR(slot.color.a, c.a, kEps);
+    }
+}
+
+TEST(AnimationState, LoopingWrapsAroundAndOnceHoldsTheLastPose) {
+    auto data = withAnimations("{\"spin\":" + rotate("arm", "[{\"time\":0,\"angle\":0},{\"time\":1,\"angle\":80}]") + "}");
+    ASSERT_TRUE(data);
+
+    Posed loop(data, "spin", true, 0.f);
+    const float loopSteps[][2] = {{0.75f, 60.f}, {0.5f, 20.f} /* 1.25 wraps to 0.25 */, {0.75f, 0.f} /* exactly 2 */,
+                                  {3.5f, 40.f} /* several periods in one step */};
+    for (const auto& s : loopSteps) {
+        loop.advance(s[0]);
+        EXPECT_NEAR(loop.bone("arm").rotation, s[1], 1e-3f) << "after +" << s[0];
+        EXPECT_FALSE(loop.state.getCurrent(0)->complete);
+    }
+    EXPECT_NEAR(loop.state.getCurrent(0)->time, 0.5f, 1e-4f);
+    // Backwards through the start wraps to the end of the previous period.
+    loop.advance(-0.75f);
+    EXPECT_NEAR(loop.state.getCurrent(0)->time, 0.75f, 1e-4f);
+
+    Posed once(data, "spin", false, 0.5f);
+    EXPECT_FALSE(once.state.getCurrent(0)->complete);
+    once.advance(0.75f);
+    EXPECT_TRUE(once.state.getCurrent(0)->complete);
+    EXPECT_FLOAT_EQ(once.state.getCurrent(0)->time, 1.f);
+    EXPECT_NEAR(once.bone("arm").rotation, 80.f, kEps);
+    once.advance(100.f);
+    EXPECT_NEAR(once.bone("arm").rotation, 80.f, kEps);  // held, not wrapped
+
+    // A zero-length animation is complete at once; looping it stays at time 0.
+    auto still = withAnimations("{\"pose\":" + rotate("arm", "[{\"time\":0,\"angle\":45}]") + "}");
+    Posed pose(still, "pose", false, 0.f);
+    EXPECT_TRUE(pose.state.getCurrent(0)->complete);
+    EXPECT_NEAR(pose.bone("arm").rotation, 45.f, kEps);
+    Posed poseLoop(still, "pose", true, 5.f);
+    EXPECT_FLOAT_EQ(poseLoop.state.getCurrent(0)->time, 0.f);
+    EXPECT_NEAR(poseLoop.bone("arm").rotation, 45.f, kEps);
+}
+
+TEST(AnimationState, ANewAnimationStartsFromTheSetupPoseAndTracksLayerInOrder) {
+    auto data = withAnimations(
+        "{\"arm\":" + rotate("arm", "[{\"time\":0,\"angle\":30},{\"time\":1,\"angle\":30}]") + "," +
+        "\"both\":{\"bones\":{\"arm\":{\"rotate\":[{\"time\":0,\"angle\":-10}]},"
+        "\"hand\":{\"rotate\":[{\"time\":0,\"angle\":5}]}}}," +
+        "\"hand\":" + rotate("hand", "[{\"time\":0,\"angle\":70}]") + "}");
+    ASSERT_TRUE(data);
+    Posed p(data, "both", false, 0.f);
+    EXPECT_NEAR(p.bone("hand").rotation, 5.f, kEps);
+    // "arm" keys only the arm: the hand goes back to its setup rotation.
+    ASSERT_TRUE(p.state.setAnimation(0, data->findAnimation("arm"), true));
+    EXPECT_FLOAT_EQ(p.state.getCurrent(0)->time, 0.f);
+    p.advance(0.f);
+    EXPECT_NEAR(p.bone("arm").rotation, 30.f, kEps);
+    EXPECT_NEAR(p.bone("hand").rotation, 0.f, kEps);
+    // Track 1 is applied over track 0, only where it keys.
+    ASSERT_TRUE(p.state.setAnimation(1, data->findAnimation("both"), false));
+    p.advance(0.f);
+    EXPECT_NEAR(p.bone("arm").rotation, -10.f, kEps);
+    EXPECT_NEAR(p.bone("hand").rotation, 5.f, kEps);
+    p.state.clearTrack(1);
+    p.advance(0.f);
+    EXPECT_NEAR(p.bone("arm").rotation, 30.f, kEps);
+    EXPECT_EQ(p.state.getCurrent(1), nullptr);
+
+    // Tracks out of range and null animations change nothing.
+    EXPECT_FALSE(p.state.setAnimation(-1, data->findAnimation("hand"), false));
+    EXPECT_FALSE(p.state.setAnimation(AnimationState::kMaxTracks, data->findAnimation("hand"), false));
+    EXPECT_FALSE(p.state.setAnimation(0, nullptr, false));
+    EXPECT_EQ(p.state.getCurrent(0)->animation, data->findAnimation("arm"));
+    // A non-finite step is ignored.
+    p.state.update(0.5f);
+    p.state.update(std::nanf(""));
+    EXPECT_FLOAT_EQ(p.state.getCurrent(0)->time, 0.5f);
+}
