@@ -402,6 +402,7 @@ void Renderer::beginFrame(const Size& designSize, const Size& pixelSize) {
     d.viewportW = int(std::lround(pixelSize.width));
     d.viewportH = int(std::lround(pixelSize.height));
     ortho(d.projection, designSize.width, designSize.height);
+    d.sizePoints = designSize;
     inFrame_ = true;
     applyDestination();
     clear(clearColor_, true, true);
@@ -426,6 +427,7 @@ void Renderer::pushRenderTarget(RenderTarget* target, const Size& sizePoints) {
     d.viewportW = target ? target->getPixelsWide() : destinations_[0].viewportW;
     d.viewportH = target ? target->getPixelsHigh() : destinations_[0].viewportH;
     ortho(d.projection, sizePoints.width, sizePoints.height);
+    d.sizePoints = sizePoints;
     destinations_.push_back(d);
     applyDestination();
 }

@@ -123,6 +123,14 @@ public:
     void pushRenderTarget(RenderTarget* target, const Size& sizePoints);
     /// Returns to the previous destination (flushes first).
     void popRenderTarget();
+    /// The size (points) the current destination's projection spans.
+    Size getDestinationSize() const { return destinations_.back().sizePoints; }
+    /// Pixel size of the current destination.
+    Size getDestinationSizeInPixels() const {
+        return Size(float(destinations_.back().viewportW), float(destinations_.back().viewportH));
+    }
+    /// How many render targets are pushed.
+    size_t getRenderTargetDepth() const { return destinations_.size() - 1; }
     /// Clears the current destination (flushes first); colour not premultiplied.
     void clear(const Color4F& color, bool depth = true, bool stencil = true);
 
@@ -181,6 +189,7 @@ private:
     struct Destination {
         RenderTarget* target = nullptr;  // null: the view's framebuffer
         int viewportW = 0, viewportH = 0;
+        Size sizePoints;
         float projection[16];
     };
     struct GL;  // GL objects and the state cache (renderer_gl.cpp)
