@@ -1,0 +1,28 @@
+#include "nodes/scene.h"
+
+#include "core/director.h"
+
+namespace kit {
+
+Scene::Scene() {
+    ignoreAnchor_ = true;
+    anchorPoint_ = Vec2(0.5f, 0.5f);
+}
+
+Scene* Scene::create() {
+    auto* s = new Scene();
+    if (!s->init()) {
+        s->release();
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+bool Scene::init() {
+    if (!Node::init()) return false;
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+}  // namespace kit
