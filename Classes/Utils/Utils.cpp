@@ -2,6 +2,9 @@
 
 #include "Utils/DirectionData.h"
 
+#include "core/application.h"
+#include "core/director.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -147,6 +150,21 @@ bool Utils::seedRandomFromEnvironment() {
     if (!parseSeed(std::getenv("SKYHOP_SEED"), &seed)) return false;
     setRandomSeed(seed);
     return true;
+}
+
+// --- screen and language --------------------------------------------------------------------
+
+kit::Size Utils::getScreenSize() {
+    return kit::Director::getInstance()->getWinSize();
+}
+
+kit::Vec2 Utils::getCenterPos() {
+    const kit::Size size = getScreenSize();
+    return kit::Vec2(size.width * 0.5f, size.height * 0.5f);
+}
+
+bool Utils::isJapanese() {
+    return kit::Application::getCurrentLanguage() == kit::LanguageType::JAPANESE;
 }
 
 // --- angles -----------------------------------------------------------------------------------

@@ -240,3 +240,30 @@ TEST(DirectionDataTable, RotationIsNormalisedToAFullTurn) {
 }
 
 }  // namespace
+
+#include "core/application.h"
+#include "core/director.h"
+#include "core/gl_view.h"
+
+namespace {
+
+TEST(UtilsScreen, SizeCentreAndLanguageComeFromTheEngine) {
+    kit::AutoreleasePool pool;
+    kit::Director* director = kit::Director::getInstance();
+    director->setOpenGLView(kit::GLView::createNull(kit::Size(640.f, 960.f)));
+    director->setDesignResolutionSize(320.f, 480.f, kit::ResolutionPolicy::FIXED_WIDTH);
+    EXPECT_EQ(Utils::getScreenSize(), kit::Size(320.f, 480.f));
+    EXPECT_EQ(Utils::getCenterPos(), kit::Vec2(160.f, 240.f));
+    // A taller phone keeps the width; the height follows the aspect ratio.
+    director->getOpenGLView()->setFrameSize(640.f, 1136.f);
+    EXPECT_EQ(Utils::getScreenSize(), kit::Size(320.f, 568.f));
+
+    kit::Application::setLanguageOverride("ja_JP.UTF-8");
+    EXPECT_TRUE(Utils::isJapanese());
+    kit::Application::setLanguageOverride("ko");
+    EXPECT_FALSE(Utils::isJapanese());
+    kit::Application::setLanguageOverride("");
+    director->setOpenGLView(nullptr);
+}
+
+}  // namespace
