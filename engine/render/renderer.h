@@ -154,6 +154,7 @@ public:
     void clearShaderOverride();
     /// The colour the frame is cleared to (not premultiplied; default opaque black).
     void setClearColor(const Color4F& color) { clearColor_ = color; }
+    const Color4F& getClearColor() const { return clearColor_; }
 
     // --- screenshots ----------------------------------------------------------------------
     /// Reads the current destination: RGBA rows from the top, as drawn (premultiplied).

@@ -169,11 +169,13 @@ TEST_F(SdlViewTest, BackKeysFocusAndOtherKeys) {
     std::vector<int> keys;
     view->setFocusHandler([&](bool f) { focus.push_back(f); });
     view->setKeyHandler([&](int k) { keys.push_back(k); });
+    view->pollEvents();  // what the window system said when the window opened
     pushKey(SDLK_ESCAPE);
     pushKey(SDLK_BACKSPACE);
     pushKey(SDLK_F11);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);  // repeated: no second foreground
     EXPECT_TRUE(view->pollEvents());
     EXPECT_EQ(back.backs, 2);
     EXPECT_EQ(keys, std::vector<int>{SDLK_F11});

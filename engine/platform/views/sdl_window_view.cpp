@@ -173,9 +173,12 @@ bool SdlWindowView::pollEvents() {
                         const float x = 0.f, y = 0.f;
                         handleTouchesCancel(1, &id, &x, &y);
                     }
-                    if (focusHandler_) focusHandler_(false);
+                    if (focused_ && focusHandler_) focusHandler_(false);
+                    focused_ = false;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    if (focusHandler_) focusHandler_(true);
+                    // Only changes count: a window manager may repeat itself.
+                    if (!focused_ && focusHandler_) focusHandler_(true);
+                    focused_ = true;
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GetWindowSize(window_, &windowW_, &windowH_);
                     int dw = 0, dh = 0;

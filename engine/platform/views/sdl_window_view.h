@@ -26,7 +26,8 @@ public:
     bool pollEvents() override;
     void makeCurrent() override;
 
-    /// Called with false when the window loses focus (background) and true when it gets it back.
+    /// Called with false when the window loses focus (background) and true when it gets it back
+    /// (changes only).
     void setFocusHandler(std::function<void(bool focused)> handler) { focusHandler_ = std::move(handler); }
     /// Gets every key press the view does not use itself (SDL key codes; F9-F11 for the host).
     void setKeyHandler(std::function<void(int sdlKey)> handler) { keyHandler_ = std::move(handler); }
@@ -51,6 +52,7 @@ private:
     int windowW_ = 0, windowH_ = 0, stencilBits_ = 0;
     bool mouseDown_ = false;
     bool quit_ = false;
+    bool focused_ = true;  // a new window is taken as focused
     std::function<void(bool)> focusHandler_;
     std::function<void(int)> keyHandler_;
 };
