@@ -61,6 +61,9 @@ public:
     int getRank(GameMode mode, double score);
     /// getRank(activeMode, score).
     int getRankByActiveMode(double score);
+    /// The review rule of the result panel: once the plays of all modes reach 20 and no review
+    /// was asked yet, sets isReview, saves, then opens the review view. True when it did.
+    bool updateReview();
     /// The share text: title, optionally mode and score, platform tag and store link, hash tag.
     std::string getScoreComment(bool withScore, bool withHash);
     /// A 0.2 s cross-fade to scene (autoreleased).

@@ -1,0 +1,157 @@
+#include "Managers/OsUtils.h"
+
+#include "Managers/NotificationDialogValue.h"
+#include "Managers/NotificationVideoAdsValue.h"
+#include "Managers/PLXGameManager.h"
+#include "Managers/PLXMainManager.h"
+#include "base/autorelease_pool.h"
+#include "base/log.h"
+#include "core/director.h"
+#include "core/notification_center.h"
+
+const SafeAreaInsets OsUtils::kSafeAreaInsetsZero = {};
+
+OsUtils::~OsUtils() = default;
+
+SafeAreaInsets OsUtils::getSafeAreaInsets() {
+    return kSafeAreaInsetsZero;
+}
+
+void OsUtils::postSns(const std::string&, const std::string&) {}
+
+void OsUtils::onPostSnsClose() {}
+
+void OsUtils::gotoTop() {}
+
+void OsUtils::submitRankData(GameMode mode) {
+    PLXMainManager::getGameManager()->submitRankData(mode);
+}
+
+void OsUtils::showAdsInterstitial() {
+    PLXMainManager::getGameManager()->stopAnimation(kControlTypeAds);
+}
+
+void OsUtils::onCloseAdsInterstitial() {
+    PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_CLOSE_INTERSTITIAL_ADS);
+}
+
+void OsUtils::onShowVideoAds() {
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_START_VIDEO_ADS);
+    PLXMainManager::getGameManager()->stopAnimation(kControlTypeAds);
+    sendAnalyticsEvent("VideoAds", "Show", "Show", 0);
+}
+
+void OsUtils::onCloseVideoAds() {
+    PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_CLOSE_VIDEO_ADS);
+}
+
+void OsUtils::onResultVideoAds(bool success) {
+    NotificationVideoAdsValue* value = NotificationVideoAdsValue::create();
+    value->setSuccess(success);
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_RESULT_VIDEO_ADS, value);
+    sendAnalyticsEvent("VideoAds", "Show", success ? "Success" : "Error", 0);
+}
+
+void OsUtils::showToast(const std::string&) {}
+
+void OsUtils::showDialog(const std::string& title, const std::string& message, const std::string& button,
+                         long tag) {
+    showDialog(title, message, "", button, tag);
+}
+
+void OsUtils::onResultDialog(long tag, bool ok) {
+    kit::log("onResultDialog(%ld, %s)", tag, ok ? "true" : "false");
+    NotificationDialogValue* value = NotificationDialogValue::create();
+    value->setTag(tag);
+    value->setIsOk(ok ? 1 : 0);
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_RESULT_DIALOG, value);
+}
+
+void OsUtils::runExit() {}
+
+void OsUtils::showIdfaDialog(std::function<void()>) {}
+
+void OsUtils::reserveCallback(CallbackType type) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+        // The host thread has no frame pool that is ever drained: the box's autoreleased
+        // reference is given back here, before the lock is let go, so only the list holds it.
+        kit::AutoreleasePool pool;
+        pendingCallbacks.pushBack(kit::Integer::create(type));
+    }
+    // The loop was stopped while the advertisement was up; the next frame must run to replay.
+    if (type == kCallbackCloseAdsInterstitial || type == kCallbackCloseVideoAds) {
+        PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
+    }
+}
+
+void OsUtils::reserveResultVideoAds(bool success) {
+    std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+    videoAdsResult = success;
+    reserveCallback(kCallbackResultVideoAds);
+}
+
+void OsUtils::reserveResultDialog(long tag, bool ok) {
+    std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+    dialogTag = tag;
+    dialogIsOk = ok;
+    reserveCallback(kCallbackResultDialog);
+}
+
+void OsUtils::invokeCallback() {
+    // Take the entries and the stored results in one hold of the lock, then replay without it:
+    // handlers may show dialogs whose hosts answer at once, from this thread or another.
+    kit::Vector<kit::Integer*> entries;
+    bool videoResult;
+    long tag;
+    bool isOk;
+    {
+        std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+        if (pendingCallbacks.empty()) return;
+        entries = std::move(pendingCallbacks);
+        videoResult = videoAdsResult;
+        tag = dialogTag;
+        isOk = dialogIsOk;
+    }
+
+    // Newest entry first.
+    for (size_t i = entries.size(); i-- > 0;) {
+        switch (entries.at(i)->intValue()) {
+        case kCallbackCloseAdsInterstitial:
+            onCloseAdsInterstitial();
+            kit::log("invokeCallback: onCloseAdsInterstitial");
+            break;
+        case kCallbackShowVideoAds:
+            onShowVideoAds();
+            kit::log("invokeCallback: onShowVideoAds");
+            break;
+        case kCallbackCloseVideoAds:
+            onCloseVideoAds();
+            kit::log("invokeCallback: onCloseVideoAds");
+            break;
+        case kCallbackResultVideoAds:
+            onResultVideoAds(videoResult);
+            kit::log("invokeCallback: onResultVideoAds: %s", videoResult ? "true" : "false");
+            break;
+        case kCallbackResultDialog:
+            onResultDialog(tag, isOk);
+            kit::log("invokeCallback: onResultDialog");
+            break;
+        case kCallbackSubmitRankData:
+            submitRankData(kGameModeAll);
+            kit::log("invokeCallback: submitRankData");
+            break;
+        default:
+            break;
+        }
+        entries.popBack();
+    }
+}
+
+bool OsUtils::isTablet() {
+    return kit::Director::getInstance()->getWinSize().height < 480;
+}
+
+void OsUtils::addRewardPoints(bool, int) {}

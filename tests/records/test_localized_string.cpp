@@ -1,0 +1,67 @@
+// The language file parser, step by step, and the lookup that returns the key when it has no text.
+
+#include "Utils/LocalizedString.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using Table = std::map<std::string, std::string>;
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    Table expected;
+};
+
+class ParserTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParserTest, ReadsLinesAsTheFileSyntaxSays) {
+    const ParseCase& c = GetParam();
+    Table table;
+    const int added = LocalizedStringParse(c.text, table);
+    EXPECT_EQ(table, c.expected);
+    EXPECT_EQ(added, static_cast<int>(c.expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParserTest,
+    ::testing::Values(
+        ParseCase{"StandardLine", "\"STR_DIALOG_OK\" = \"OK\";\n", {{"STR_DIALOG_OK", "OK"}}},
+        ParseCase{"SeveralLinesLastWithoutLineFeed", "\"A\" = \"1\";\n\"B\" = \"2\";", {{"A", "1"}, {"B", "2"}}},
+        ParseCase{"WebAddressLineIsACommentLine", "\"URL\" = \"http://example.com\";\n\"B\" = \"2\";\n",
+                  {{"B", "2"}}},
+        ParseCase{"BlockCommentMarkers", "/* head\n\"A\" = \"1\"; /* note */\n*/\n\"B\" = \"x*/y\";\n\"C\" = \"3\";\n",
+                  {{"C", "3"}}},
+        ParseCase{"LoneSlashOrStarIsText", "\"A\" = \"a/b*c\";\n", {{"A", "a/b*c"}}},
+        ParseCase{"NoEqualsSign", "\"A\" \"1\";\njust text\n\n", {}},
+        ParseCase{"KeyWithoutSpaceLosesItsLastCharacter", "ABC=\"x\";\n", {{"AB", "x"}}},
+        ParseCase{"EqualsAtTheStart", "=\"x\";\n", {{"", "x"}}},
+        ParseCase{"OnlyTheFirstEqualsSplits", "\"K\" = \"a=b\";\n", {{"K", "a=b"}}},
+        ParseCase{"InnerQuoteStays", "\"K\" = \"A\"B\";\n", {{"K", "A\"B"}}},
+        ParseCase{"AllTrailingQuotesGo", "\"K\" = \"\"\"v\"\"\";\n", {{"K", "v"}}},
+        ParseCase{"SpacesBeforeTheSemicolonKeepTheQuote", "\"K\" = \"x\" ;\n", {{"K", "x\" "}}},
+        ParseCase{"TabsAndSpacesTrimmed", "\t \"K\"\t= \t\"v\";\t \n", {{"K", "v"}}},
+        ParseCase{"SpacesInsideTheTextStay", "\"K\" = \"  two  words  \";\n", {{"K", "  two  words  "}}},
+        ParseCase{"SeveralSemicolonsGo", "\"K\" = \"v\";;;\n", {{"K", "v"}}},
+        ParseCase{"CarriageReturnStays", "\"K\" = \"v\";\r\n\"L\" = \"w\";\r\n", {{"K", "v\";\r"}, {"L", "w\";\r"}}},
+        ParseCase{"BackslashNIsALineBreak", "\"K\" = \"a\\nb\\n\";\n", {{"K", "a\nb\n"}}},
+        ParseCase{"LoneBackslashStays", "\"K\" = \"a\\b\\\";\n", {{"K", "a\\b\\"}}},
+        ParseCase{"PairsLeftToRight", "\"K\" = \"\\\\n\";\n", {{"K", "\\\n"}}},
+        ParseCase{"FirstDefinitionWins", "\"K\" = \"first\";\n\"K\" = \"second\";\n", {{"K", "first"}}},
+        ParseCase{"EmptyText", "\"K\" = \"\";\n", {{"K", ""}}},
+        ParseCase{"Utf8Text", "\"K\" = \"はい\";\n", {{"K", "はい"}}},
+        ParseCase{"EmptyFile", "", {}}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+TEST(ParserTest, EarlierEntriesOfTheTableWin) {
+    Table table{{"K", "kept"}};
+    EXPECT_EQ(LocalizedStringParse("\"K\" = \"new\";\n\"L\" = \"l\";\n", table), 1);
+    EXPECT_EQ(table.at("K"), "kept");
+    EXPECT_EQ(table.at("L"), "l");
+}
+
+}  // namespace
