@@ -62,6 +62,8 @@ public:
     SkeletonData(const SkeletonData&) = delete;
     SkeletonData& operator=(const SkeletonData&) = delete;
 
+    /// The skeleton file it was read from, as requested (for log lines).
+    std::string name;
     /// Bones, parents before children.
     std::vector<BoneData> bones;
     /// Slots in drawing order (first drawn first).

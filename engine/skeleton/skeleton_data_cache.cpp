@@ -95,6 +95,7 @@ std::shared_ptr<const SkeletonData> SkeletonDataCache::getSkeletonData(const std
         log("Skeleton: skeleton %s rejected: %s", skeletonFile.c_str(), error.c_str());
         return nullptr;
     }
+    data->name = skeletonFile;
     data->setTexture(TextureCache::getInstance()->addImage(atlas->pagePath));
     if (!data->getTexture()) {
         log("Skeleton: skeleton %s: page image %s cannot be loaded", skeletonFile.c_str(), atlas->pagePath.c_str());

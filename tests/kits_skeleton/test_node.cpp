@@ -1,0 +1,301 @@
+// The skeleton node: loading through the shared cache, units, animation control, time, the
+// scheduler, drawing, and refusing broken files.
+
+#include "base/autorelease_pool.h"
+#include "base/log.h"
+#include "core/director.h"
+#include "core/scheduler.h"
+#include "nodes/scene.h"
+#include "platform/file_utils.h"
+#include "render/renderer.h"
+#include "render/texture2d.h"
+#include "render/texture_cache.h"
+#include "skeleton/skeleton_animation.h"
+#include "skeleton/skeleton_data_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace kit;
+
+namespace {
+
+const std::string kData = std::string(SKYHOP_TEST_SOURCE_DIR) + "/data/";
+const std::string kJson = kData + "stick.json";
+const std::string kAtlas = kData + "stick.atlas";
+constexpr float kFrame = 1.f / 60.f;
+
+class SkeletonNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->purge();
+        Director::getInstance()->setContentScaleFactor(2.f);
+        SkeletonDataCache::getInstance()->purge();
+    }
+    void TearDown() override {
+        Director::getInstance()->purge();
+        SkeletonDataCache::getInstance()->purge();
+        TextureCache::getInstance()->purge();
+    }
+    SkeletonAnimation* stick(float scale = 1.f) {
+        SkeletonAnimation* node = SkeletonAnimation::create(kJson, kAtlas, scale);
+        EXPECT_NE(node, nullptr);
+        return node;
+    }
+    AutoreleasePool pool;
+};
+
+float rotationOf(SkeletonAnimation* node, const char* bone) { return node->getSkeleton().findBone(bone)->rotation; }
+Vec2 worldOf(SkeletonAnimation* node, const char* bone) {
+    return node->getSkeleton().findBone(bone)->getWorldPosition();
+}
+
+}  // namespace
+
+TEST_F(SkeletonNodeTest, FilesAreReadOncePerPairAndScaleInPointsOfTheContentScale) {
+    SkeletonAnimation* a = stick();
+    SkeletonAnimation* b = stick();
+    ASSERT_TRUE(a && b);
+    // One read, shared: both nodes see the same data and one atlas page.
+    EXPECT_EQ(&a->getSkeletonData(), &b->getSkeletonData());
+    EXPECT_EQ(SkeletonDataCache::getInstance()->getSkeletonDataCount(), 1u);
+    EXPECT_EQ(SkeletonDataCache::getInstance()->getAtlasCount(), 1u);
+    ASSERT_NE(a->getSkeletonData().getTexture(), nullptr);
+    EXPECT_EQ(a->getSkeletonData().getTexture()->getPixelsWide(), 16);
+
+    // 24 hd pixels at load scale 1 are 12 points; the hand is 24 + 24 pixels out.
+    EXPECT_FLOAT_EQ(a->getSkeletonData().bones[1].x, 12.f);
+    EXPECT_TRUE(worldOf(a, "hand").fuzzyEquals(Vec2(24, 0), 1e-4f));
+    EXPECT_FLOAT_EQ(a->getSkeletonData().slots[0].attachments[0].width, 16.f);
+
+    // Another load scale is other data (same atlas).
+    SkeletonAnimation* big = stick(2.f);
+    ASSERT_TRUE(big);
+    EXPECT_NE(&big->getSkeletonData(), &a->getSkeletonData());
+    EXPECT_TRUE(worldOf(big, "hand").fuzzyEquals(Vec2(48, 0), 1e-4f));
+    EXPECT_EQ(SkeletonDataCache::getInstance()->getSkeletonDataCount(), 2u);
+    EXPECT_EQ(SkeletonDataCache::getInstance()->getAtlasCount(), 1u);
+
+    // Nodes keep their data when the cache forgets it.
+    SkeletonDataCache::getInstance()->purge();
+    EXPECT_FLOAT_EQ(a->getSkeletonData().bones[1].x, 12.f);
+    SkeletonAnimation* c = stick();
+    ASSERT_TRUE(c);
+    EXPECT_NE(&c->getSkeletonData(), &a->getSkeletonData());
+}
+
+TEST_F(SkeletonNodeTest, AMissingAnimationLogsAndKeepsTheCurrentOne) {
+    SkeletonAnimation* node = stick();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getCurrentAnimationName(), "");
+    ASSERT_TRUE(node->setAnimation(0, "wave", true));
+    node->update(0.25f);
+    ScopedLogCapture log;
+    EXPECT_FALSE(node->setAnimation(0, "fly", false));
+    EXPECT_TRUE(log.contains("no animation \"fly\" in " + kJson)) << (log.lines().empty() ? "" : log.lines()[0]);
+    EXPECT_EQ(node->getCurrentAnimationName(), "wave");
+    EXPECT_FLOAT_EQ(node->getTrackTime(), 0.25f);  // not restarted either
+    EXPECT_FALSE(node->setAnimation(AnimationState::kMaxTracks, "wave", true));
+    EXPECT_TRUE(log.contains("no track"));
+    EXPECT_EQ(node->getCurrentAnimationName(AnimationState::kMaxTracks), "");
+}
+
+TEST_F(SkeletonNodeTest, UpdateByZeroShowsTheFirstPoseAtOnce) {
+    SkeletonAnimation* node = stick();
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(node->setAnimation(0, "raise", false));
+    // Setting alone leaves the pose for the next update...
+    EXPECT_FLOAT_EQ(rotationOf(node, "arm"), 0.f);
+    node->update(0.f);
+    // ... and update(0) shows the animation's first keys without moving on.
+    EXPECT_FLOAT_EQ(node->getTrackTime(), 0.f);
+    EXPECT_FLOAT_EQ(rotationOf(node, "arm"), 30.f);
+    EXPECT_FLOAT_EQ(node->getSkeleton().findSlot("tip")->color.a, 0.f);
+    // The world transforms followed: the hand is 12 points out along the arm turned 30 degrees.
+    const float r = degreesToRadians(30.f);
+    EXPECT_TRUE(worldOf(node, "hand").fuzzyEquals(Vec2(12.f + 12.f * std::cos(r), 12.f * std::sin(r)), 1e-4f));
+}
+
+TEST_F(SkeletonNodeTest, TimeScaleMultipliesEveryUpdate) {
+    SkeletonAnimation* node = stick();
+    ASSERT_TRUE(node);
+    EXPECT_FLOAT_EQ(node->getTimeScale(), 1.f);
+    node->setAnimation(0, "raise", false);
+    node->setTimeScale(2.f);
+    node->update(0.25f);
+    EXPECT_FLOAT_EQ(node->getTrackTime(), 0.5f);
+    EXPECT_FLOAT_EQ(rotationOf(node, "arm"), 45.f);
+
+    ScopedLogCapture log;
+    node->setTimeScale(-1.f);
+    node->setTimeScale(std::nanf(""));
+    EXPECT_FLOAT_EQ(node->getTimeScale(), 2.f);
+    EXPECT_EQ(log.lines().size(), 2u);
+
+    node->setTimeScale(0.f);  // frozen
+    node->update(1.f);
+    EXPECT_FLOAT_EQ(node->getTrackTime(), 0.5f);
+}
+
+TEST_F(SkeletonNodeTest, OnceHoldsItsLastPoseAndLoopsWrapFrameByFrame) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    SkeletonAnimation* once = stick();
+    SkeletonAnimation* loop = stick();
+    ASSERT_TRUE(once && loop);
+    scene->addChild(once);
+    scene->addChild(loop);
+    once->setAnimation(0, "raise", false);
+    loop->setAnimation(0, "wave", true);
+    for (int i = 0; i < 90; ++i) Director::getInstance()->mainLoop();  // 1.5 s or just under
+    const float elapsed = loop->getTrackTime() + 1.f;                  // wave lasts 1 s
+    EXPECT_NEAR(elapsed, 90 * kFrame, 2 * kFrame);
+
+    EXPECT_TRUE(once->isAnimationComplete());
+    EXPECT_FLOAT_EQ(once->getTrackTime(), 1.f);
+    EXPECT_FLOAT_EQ(rotationOf(once, "arm"), 60.f);
+    // root translated by (8, 16) hd pixels = (4, 8) points; the tip shows "red" fully opaque.
+    EXPECT_TRUE(worldOf(once, "root").fuzzyEquals(Vec2(4, 8), 1e-4f));
+    EXPECT_EQ(once->getSkeleton().findSlot("tip")->getAttachment()->name, "red");
+    EXPECT_FLOAT_EQ(once->getSkeleton().findSlot("tip")->color.a, 1.f);
+
+    EXPECT_FALSE(loop->isAnimationComplete());
+    const float t = loop->getTrackTime();
+    const float expected = t <= 0.5f ? 180.f * t : 180.f * (1.f - t);
+    EXPECT_NEAR(rotationOf(loop, "arm"), expected, 1e-3f);
+}
+
+TEST_F(SkeletonNodeTest, PausingTheNodesSchedulerStopsItsAnimation) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    SkeletonAnimation* node = stick();
+    ASSERT_TRUE(node);
+    node->setAnimation(0, "wave", true);
+
+    // Off the stage nothing moves.
+    for (int i = 0; i < 5; ++i) Director::getInstance()->mainLoop();
+    EXPECT_FLOAT_EQ(node->getTrackTime(), 0.f);
+
+    scene->addChild(node);
+    for (int i = 0; i < 6; ++i) Director::getInstance()->mainLoop();
+    const float running = node->getTrackTime();
+    EXPECT_NEAR(running, 6 * kFrame, 1e-4f);
+
+    node->pauseSchedulerAndActions();
+    for (int i = 0; i < 6; ++i) Director::getInstance()->mainLoop();
+    EXPECT_FLOAT_EQ(node->getTrackTime(), running);
+    const float heldRotation = rotationOf(node, "arm");
+
+    node->resumeSchedulerAndActions();
+    for (int i = 0; i < 6; ++i) Director::getInstance()->mainLoop();
+    EXPECT_NEAR(node->getTrackTime(), 12 * kFrame, 1e-4f);
+    EXPECT_GT(rotationOf(node, "arm"), heldRotation);
+}
+
+TEST_F(SkeletonNodeTest, DrawsVisibleSlotsAsOneBatch) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    SkeletonAnimation* node = stick();
+    ASSERT_TRUE(node);
+    scene->addChild(node);
+    Director::getInstance()->mainLoop();
+    Renderer::FrameStats s = Renderer::getInstance()->getFrameStats();
+    EXPECT_EQ(s.drawCalls, 1u);
+    EXPECT_EQ(s.quads, 2u);
+
+    // At the start of "raise" the tip is fully transparent: only the body is drawn.
+    node->setAnimation(0, "raise", false);
+    node->update(0.f);
+    node->pauseSchedulerAndActions();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(Renderer::getInstance()->getFrameStats().quads, 1u);
+
+    // A transparent or hidden node draws nothing.
+    node->setOpacity(0);
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(Renderer::getInstance()->getFrameStats().quads, 0u);
+    node->setOpacity(255);
+    node->setVisible(false);
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(Renderer::getInstance()->getFrameStats().quads, 0u);
+}
+
+// --- broken files --------------------------------------------------------------------------
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(SkeletonNodeTest, BrokenFilesMakeTheFactoryYieldNullWithALogLine) {
+    const std::string dir = std::string(SKYHOP_TEST_BINARY_DIR) + "/broken_skeletons/";
+    ::mkdir(dir.c_str(), 0755);
+    const std::string json = readFile(kJson), atlas = readFile(kAtlas), png = readFile(kData + "stick.png");
+    ASSERT_FALSE(json.empty());
+    writeFile(dir + "stick.png", png);
+    writeFile(dir + "small.png", readFile(kData + "small.png"));  // 8 x 8
+
+    struct Case {
+        const char* what;
+        std::string json, atlas;  // file contents; "" leaves the file out
+        float scale;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"no skeleton file", "", atlas, 1.f, "not found"},
+        {"no atlas file", json, "", 1.f, "atlas"},
+        {"no page image", json, replaced(atlas, "stick.png", "nothing.png"), 1.f, "page image nothing.png"},
+        {"page of another size", json, replaced(atlas, "stick.png", "small.png"), 1.f, "is 8x8 pixels, the atlas says 16x8"},
+        {"bad atlas line", json, replaced(atlas, "  xy: 8, 0", "  xy: 8; 0"), 1.f, "atlas"},
+        {"unknown bone", replaced(json, "\"bone\": \"hand\"", "\"bone\": \"foot\""), atlas, 1.f, "unknown bone \"foot\""},
+        {"parent cycle", replaced(json, "\"name\": \"root\",", "\"name\": \"root\", \"parent\": \"hand\","), atlas, 1.f, "parent cycle"},
+        {"not a number", replaced(json, "\"x\": 24", "\"x\": \"24\""), atlas, 1.f, "not a number"},
+        {"truncated", json.substr(0, json.size() / 2), atlas, 1.f, "JSON"},
+        {"zero scale", json, atlas, 0.f, "load scale"},
+        {"NaN scale", json, atlas, std::nanf(""), "load scale"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = dir + "case" + std::to_string(n++);
+        ::remove((base + ".json").c_str());
+        ::remove((base + ".atlas").c_str());
+        if (!c.json.empty()) writeFile(base + ".json", c.json);
+        if (!c.atlas.empty()) writeFile(base + ".atlas", c.atlas);
+        ScopedLogCapture log;
+        EXPECT_EQ(SkeletonAnimation::create(base + ".json", base + ".atlas", c.scale), nullptr);
+        EXPECT_TRUE(log.contains(c.log)) << (log.lines().empty() ? "(no log)" : log.lines().front());
+    }
+    EXPECT_EQ(SkeletonDataCache::getInstance()->getSkeletonDataCount(), 0u);
+
+    // Failures are not remembered: once the file is mended it loads.
+    const std::string base = dir + "mended";
+    writeFile(base + ".atlas", atlas);
+    writeFile(base + ".json", "{");
+    EXPECT_EQ(SkeletonAnimation::create(base + ".json", base + ".atlas", 1.f), nullptr);
+    writeFile(base + ".json", json);
+    FileUtils::getInstance()->purge();
+    EXPECT_NE(SkeletonAnimation::create(base + ".json", base + ".atlas", 1.f), nullptr);
+
+    // Data that did not come from a file: null is refused.
+    EXPECT_EQ(SkeletonAnimation::createWithData(nullptr), nullptr);
+}
