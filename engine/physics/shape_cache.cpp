@@ -18,6 +18,8 @@ namespace kit {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// Far beyond any picture (points); keeps the geometry sums finite.
+constexpr float kMaxCoordinate = 1e6f;
 
 // A number however the file spells it: <real>, <integer> or a text.
 bool readNumber(const Ref* obj, double* out) {
@@ -59,7 +61,8 @@ bool readFlag(const Ref* obj, bool* out) {
 
 bool readPoint(const Ref* obj, Vec2* out) {
     auto* s = dynamic_cast<const String*>(obj);
-    return s && plist::parsePoint(s->getString(), out) && std::isfinite(out->x) && std::isfinite(out->y);
+    return s && plist::parsePoint(s->getString(), out) && std::fabs(out->x) <= kMaxCoordinate &&
+           std::fabs(out->y) <= kMaxCoordinate;
 }
 
 float cross(const b2Vec2& a, const b2Vec2& b) { return a.x * b.y - a.y * b.x; }
@@ -78,6 +81,7 @@ bool checkPolygon(std::vector<b2Vec2>* pts, std::string* why) {
             if (b2DistanceSquared((*pts)[i], (*pts)[j]) < weld * weld) return *why = "two vertices at one place", false;
     double area2 = 0.0;
     for (size_t i = 0; i < n; ++i) area2 += cross((*pts)[i], (*pts)[(i + 1) % n]);
+    if (!std::isfinite(area2)) return *why = "coordinates out of range", false;
     if (std::fabs(area2) * 0.5 <= static_cast<double>(b2_linearSlop) * b2_linearSlop)
         return *why = "no area", false;
     if (area2 < 0) std::reverse(pts->begin(), pts->end());
@@ -93,7 +97,7 @@ bool checkPolygon(std::vector<b2Vec2>* pts, std::string* why) {
         if (std::fabs(c) <= 1e-4f * scale && d < 0) return *why = "not convex (an edge turns back)", false;
         turning += std::atan2(static_cast<double>(c), static_cast<double>(d));
     }
-    if (std::fabs(turning - kTwoPi) > 1e-3) return *why = "not convex (the outline crosses itself)", false;
+    if (!(std::fabs(turning - kTwoPi) <= 1e-3)) return *why = "not convex (the outline crosses itself)", false;
     return true;
 }
 
@@ -113,6 +117,12 @@ void ShapeCache::reset() {
 const ShapeCache::Shape* ShapeCache::getShape(const std::string& shape) const {
     auto it = shapes_.find(shape);
     return it == shapes_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ShapeCache::shapeNames() const {
+    std::vector<std::string> names;
+    for (const auto& kv : shapes_) names.push_back(kv.first);
+    return names;
 }
 
 bool ShapeCache::addShapesWithFile(const std::string& plistName) {
@@ -148,7 +158,7 @@ bool ShapeCache::addShapes(const Dictionary* root, const std::string& src) {
         log("ShapeCache: %s: not a shapes file of format 1", source);
         return false;
     }
-    if (!readNumber(metadata->objectForKey("ptm_ratio"), &ratio) || !(ratio > 0.0)) {
+    if (!readNumber(metadata->objectForKey("ptm_ratio"), &ratio) || !(ratio >= 0.01 && ratio <= 10000.0)) {
         log("ShapeCache: %s: missing or bad ptm_ratio", source);
         return false;
     }
@@ -227,7 +237,8 @@ bool ShapeCache::addShapes(const Dictionary* root, const std::string& src) {
             if (typeName == "CIRCLE") {
                 double radius = 0;
                 Vec2 centre;
-                if (!readNumber(fd->objectForKey("circle_radius"), &radius) || !(radius > 0.0)) {
+                if (!readNumber(fd->objectForKey("circle_radius"), &radius) || !(radius > 0.0) ||
+                    radius > kMaxCoordinate) {
                     log("ShapeCache: %s: bad circle_radius; fixture skipped", where.c_str());
                     continue;
                 }
@@ -255,7 +266,7 @@ bool ShapeCache::addShapes(const Dictionary* root, const std::string& src) {
                     for (size_t vi = 0; good && vi < pts->count(); ++vi) {
                         Vec2 p;
                         if (!readPoint(pts->objectAtIndex(vi), &p)) {
-                            why = "vertex " + std::to_string(vi) + " is not a point \"{x,y}\"";
+                            why = "vertex " + std::to_string(vi) + " is not a point \"{x,y}\" within reach";
                             good = false;
                             break;
                         }

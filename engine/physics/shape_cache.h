@@ -52,6 +52,8 @@ public:
     Vec2 anchorPointForShape(const std::string& shape) const;
     /// Whether a shape of this name was read.
     bool hasShape(const std::string& shape) const { return shapes_.count(shape) != 0; }
+    /// The names of every shape read, sorted.
+    std::vector<std::string> shapeNames() const;
     /// The shape as read, or null.
     const Shape* getShape(const std::string& shape) const;
     /// Points per metre of the file read last (32 until a file says otherwise).
