@@ -8,7 +8,7 @@
 #include "Utils/LocalizedString.h"
 #include "base/log.h"
 #include "core/director.h"
-#include "nodes/transition_scene.h"
+#include "nodes/transition_cross_fade.h"
 #include "platform/user_default.h"
 
 #include <cinttypes>
@@ -286,7 +286,7 @@ void PLXGameManager::showReviewView() {
 }
 
 kit::Scene* PLXGameManager::getTransition(kit::Scene* scene) {
-    return kit::TransitionScene::create(kTransitionSeconds, scene);
+    return kit::TransitionCrossFade::create(kTransitionSeconds, scene);
 }
 
 float PLXGameManager::getScale() {

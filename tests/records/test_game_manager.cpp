@@ -10,6 +10,8 @@
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "core/director.h"
+#include "nodes/scene.h"
+#include "nodes/transition_cross_fade.h"
 #include "platform/file_utils.h"
 #include "platform/user_default.h"
 #include "records_test_support.h"
@@ -655,6 +657,19 @@ TEST_F(GameManagerTest, ScaleIsHalfTheContentScale) {
     director->setContentScaleFactor(3.0f);
     EXPECT_FLOAT_EQ(manager->getScale(), 1.5f);
     director->setContentScaleFactor(before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameManagerTest, TransitionIsAFifthOfASecondCrossFade) {
+    kit::Scene* next = kit::Scene::create();
+    kit::Scene* t = manager->getTransition(next);
+    auto* fade = dynamic_cast<kit::TransitionCrossFade*>(t);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->getDuration(), 0.2f);
+    EXPECT_EQ(fade->getInScene(), next);
 }
 
 }  // namespace

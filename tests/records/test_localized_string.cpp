@@ -1,6 +1,8 @@
 // The language file parser, step by step, and the lookup that returns the key when it has no text.
 
 #include "Utils/LocalizedString.h"
+#include "platform/file_utils.h"
+#include "records_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -63,5 +65,45 @@ TEST(ParserTest, EarlierEntriesOfTheTableWin) {
     EXPECT_EQ(table.at("K"), "kept");
     EXPECT_EQ(table.at("L"), "l");
 }
+
+}  // namespace
+
+// --- the game's language files ---------------------------------------------------------------------
+
+namespace {
+
+// Every key the game looks up.
+const char* const kGameKeys[] = {
+    "FILE_CMM_PARTS_1_PLIST", "FILE_CMM_PARTS_1_PNG", "FILE_GAME_PARTS_1_PLIST", "FILE_GAME_PARTS_1_PNG",
+    "FILE_GAME_PARTS_2_PLIST", "FILE_GAME_PARTS_2_PNG", "FILE_GAME_PARTS_3_PLIST", "FILE_GAME_PARTS_3_PNG",
+    "FILE_STD_PARTS_1_PLIST", "FILE_STD_PARTS_1_PNG", "STR_EXIT_TITLE", "STR_EXIT_MSG", "STR_EXIT_YES",
+    "STR_EXIT_NO", "STR_VIDEO_DIALOG", "STR_VIDEO_DIALOG_YES", "STR_VIDEO_DIALOG_NO", "STR_VIDEO_DIALOG_OK",
+    "STR_VIDEO_ERR_STOCK", "STR_VIDEO_ERR_NETWORK", "STR_MODE_RELEASE_TIME", "STR_MODE_RELEASE_SCORE_HARD",
+    "STR_DIALOG_OK", "STR_TITLE", "STR_MODE_SCORE_NORMAL", "STR_MODE_SCORE_HARD", "STR_MODE_TIME", "STR_COLON",
+    "STR_SNS_COMMENT", "STR_SNS_HASH"};
+
+class GameLanguageFileTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GameLanguageFileTest, DefinesEveryKeyAndNamesExistingSheets) {
+    const std::string dir = std::string(SKYHOP_TEST_ASSETS) + "/";
+    const std::string text = kit::FileUtils::getInstance()->getStringFromFile(dir + GetParam());
+    if (text.empty()) GTEST_SKIP() << "no " << GetParam() << " in " << dir;
+    Table table;
+    LocalizedStringParse(text, table);
+    for (const char* key : kGameKeys) {
+        auto it = table.find(key);
+        ASSERT_NE(it, table.end()) << GetParam() << ": " << key;
+        EXPECT_FALSE(it->second.empty()) << GetParam() << ": " << key;
+        // A file's text is a line of its own: a carriage return would end up on screen.
+        EXPECT_EQ(it->second.find('\r'), std::string::npos) << GetParam() << ": " << key;
+        if (std::string(key).rfind("FILE_", 0) == 0) {
+            EXPECT_TRUE(records_test::fileExists(dir + "hd/" + it->second) || records_test::fileExists(dir + it->second))
+                << GetParam() << ": " << key << " = " << it->second;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GameLanguageFileTest,
+                         ::testing::Values("localized_en", "localized_ja", "localized_ko"));
 
 }  // namespace
