@@ -1,0 +1,39 @@
+#!/usr/bin/python3
+"""Running the generator again gives exactly the committed files: nothing more, nothing less."""
+
+import filecmp
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import assetlib as A
+
+GENERATOR = os.path.join(A.REPO, "tools", "assets", "generate.py")
+
+
+def listing(root):
+    out = set()
+    for d, _, files in os.walk(root):
+        for f in files:
+            out.add(os.path.relpath(os.path.join(d, f), root))
+    return out
+
+
+class Regenerate(unittest.TestCase):
+    def test_second_run_changes_nothing(self):
+        with tempfile.TemporaryDirectory(prefix="skyhop-assets-") as tmp:
+            out = os.path.join(tmp, "assets")
+            r = subprocess.run([sys.executable, GENERATOR, "--out", out], capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            committed, fresh = listing(A.ASSETS), listing(out)
+            self.assertEqual(sorted(fresh - committed), [], "generated but not committed")
+            self.assertEqual(sorted(committed - fresh), [], "committed but no longer generated")
+            differ = [f for f in sorted(fresh) if not filecmp.cmp(os.path.join(out, f), os.path.join(A.ASSETS, f),
+                                                                    shallow=False)]
+            self.assertEqual(differ, [], "files differ from a fresh run")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,179 @@
+#!/usr/bin/python3
+"""Sprite sheets obey their format and size limit, and the pictures fit how the game uses them."""
+
+import glob
+import os
+import unittest
+
+from PIL import Image
+
+import assetlib as A
+
+MAX_SIDE = 2048
+
+
+def all_sheet_plists():
+    names = set()
+    for lang in A.LANGS:
+        t = A.language(lang)
+        names.update(t[k + "_PLIST"] for k in A.SHEET_KEYS)
+    return sorted(names)
+
+
+def frame_image(lang, name):
+    for sh in A.sheets_for(lang):
+        if name in sh.frames:
+            return sh.image(name)
+    raise KeyError(name)
+
+
+class Format(unittest.TestCase):
+    def test_plist_form_and_texture(self):
+        for pl in all_sheet_plists():
+            sh = A.Sheet(pl)
+            doc = sh.doc
+            self.assertEqual(set(doc), {"frames", "metadata"}, pl)
+            with Image.open(os.path.join(os.path.dirname(sh.path), sh.texture_name)) as tex:
+                tex.load()
+            self.assertEqual(tex.size, sh.size, "%s: metadata size differs from the texture" % pl)
+            self.assertLessEqual(max(tex.size), MAX_SIDE, pl)
+            self.assertEqual(tex.mode, "RGBA", pl)
+            for name, fr in doc["frames"].items():
+                self.assertTrue(name.endswith(".png"), name)
+                x, y, w, h = A.parse_rect(fr["frame"])
+                self.assertEqual(A.parse_pair(fr["offset"]), (0.0, 0.0), name)
+                self.assertEqual(A.parse_pair(fr["sourceSize"]), (w, h), name)
+                self.assertFalse(fr.get("rotated", False), name)
+                self.assertTrue(w > 0 and h > 0 and x >= 0 and y >= 0 and x + w <= tex.width and y + h <= tex.height,
+                                "%s: %s outside the texture" % (pl, name))
+
+    def test_frames_do_not_overlap_and_keep_a_gap(self):
+        for pl in all_sheet_plists():
+            rects = sorted(A.Sheet(pl).frames.items(), key=lambda kv: kv[1])
+            for i, (na, a) in enumerate(rects):
+                for nb, b in rects[i + 1:]:
+                    if b[0] >= a[0] + a[2] + 2:
+                        continue
+                    sep = (a[0] + a[2] + 1 <= b[0] or b[0] + b[2] + 1 <= a[0] or
+                           a[1] + a[3] + 1 <= b[1] or b[1] + b[3] + 1 <= a[1])
+                    self.assertTrue(sep, "%s: %s and %s touch" % (pl, na, nb))
+
+    def test_no_frame_is_blank(self):
+        for pl in all_sheet_plists():
+            sh = A.Sheet(pl)
+            for name in sh.frames:
+                self.assertIsNotNone(sh.image(name).getchannel("A").getbbox(), "%s is empty" % name)
+
+    def test_pictures_are_not_stored_twice(self):
+        hd_png = {os.path.basename(p) for p in glob.glob(os.path.join(A.HD, "*.png"))}
+        frames = set()
+        for pl in all_sheet_plists():
+            frames.update(A.Sheet(pl).frames)
+        self.assertEqual(hd_png & frames, set(), "frames also present as loose files")
+
+
+class Languages(unittest.TestCase):
+    WORDY = ["cmm_btn_start_u.png", "cmm_btn_retry_u.png", "cmm_timesleft.png", "pause_bg.png", "game_goal.png",
+             "game_mode_3.png", "result_score_update.png", "top_title.png", "mode_1_btn_u.png",
+             "mode_mode_02_btn_l.png", "howto_bg.png", "game_btn_jump_u.png"]
+    PLAIN = ["game_wall1.png", "game_block1.png", "game_needle.png", "score_stroke_7.png", "cmm_icon_pause_u.png",
+             "result_rank_08.png"]
+
+    def test_pictures_with_words_differ_by_language(self):
+        for name in self.WORDY:
+            en = frame_image("en", name)
+            for lang in ("ja", "ko"):
+                other = frame_image(lang, name)
+                same = other.size == en.size and other.tobytes() == en.tobytes()
+                self.assertFalse(same, "%s is not localised for %s" % (name, lang))
+
+    def test_pictures_without_words_are_the_same(self):
+        for name in self.PLAIN:
+            en = frame_image("en", name)
+            for lang in ("ja", "ko"):
+                other = frame_image(lang, name)
+                self.assertEqual(other.size, en.size, name)
+                self.assertEqual(other.tobytes(), en.tobytes(), name)
+
+
+class Sizes(unittest.TestCase):
+    def frame(self, name, lang="en"):
+        return frame_image(lang, name)
+
+    def test_score_characters(self):
+        for style in ("std", "stroke"):
+            digit_w = set()
+            for ch in [str(d) for d in range(10)] + ["dot", "unit_plus", "unit_minus", "unit_slash", "unit_m",
+                                                     "unit_sec"]:
+                img = self.frame("score_%s_%s.png" % (style, ch))
+                self.assertEqual(img.height, 64, ch)
+                a = img.getchannel("A")
+                box = a.getbbox()
+                self.assertIsNotNone(box, ch)
+                # The label overlaps neighbours by its 4-point (8-pixel) margin on each side.
+                self.assertGreaterEqual(box[0], 8, "%s %s ink in the left margin" % (style, ch))
+                self.assertLessEqual(box[2], img.width - 8, "%s %s ink in the right margin" % (style, ch))
+                self.assertGreaterEqual(box[1], 8, ch)
+                self.assertLessEqual(box[3], 64 - 8, ch)
+                if ch.isdigit():
+                    digit_w.add(img.width)
+            self.assertEqual(len(digit_w), 1, "digits of %s differ in width" % style)
+
+    def test_walls_are_one_segment(self):
+        for p in range(1, 5):
+            self.assertEqual(self.frame("game_wall%d.png" % p).size, (640, 2000))
+
+    def test_full_screen_pictures_cover_tall_phones(self):
+        # 320 points wide, at least 711 points high (9:20) at 2 pixels per point.
+        for name in ("game_bg_stars.png", "game_bg_gradation.png", "game_bg_white.png", "top_bg.png", "mode_bg.png"):
+            w, h = self.frame(name).size
+            self.assertEqual(w, 640, name)
+            self.assertGreaterEqual(h, 1422, name)
+
+    def test_landscape_reaches_the_bottom_of_tall_screens(self):
+        # It is centred at h/2 - 120 points; its lower edge must stay below the screen for h up to 711.
+        w, h = self.frame("game_bg_landscape.png").size
+        self.assertGreaterEqual(h / 2, (711 / 2 - 120) * 2)
+        img = self.frame("game_bg_landscape.png")
+        bottom = img.crop((0, h - 4, w, h)).getchannel("A")
+        self.assertEqual(bottom.getextrema(), (255, 255), "landscape bottom is not solid")
+
+    def test_ground_meets_both_walls(self):
+        img = self.frame("game_ground.png")
+        self.assertEqual(img.width, 640)
+        # The ground line (its top edge) is covered from side to side just under the top.
+        row = img.crop((0, 6, 640, 7)).getchannel("A")
+        self.assertEqual(row.getextrema()[0], 255)
+        self.assertGreaterEqual(img.height, 2 * 136, "must reach the screen bottom under the first segment")
+
+    def test_result_and_pause_buttons_do_not_overlap(self):
+        for lang in A.LANGS:
+            for name in ("cmm_btn_mode_u.png", "cmm_btn_retry_st_u.png", "cmm_btn_continue_ads_u.png",
+                         "cmm_btn_retry_u.png", "cmm_btn_resume_u.png", "cmm_btn_mode_d.png"):
+                w, h = self.frame(name, lang).size
+                self.assertLessEqual(h, 104, "%s is taller than the 52-point spacing" % name)
+                self.assertLessEqual(w, 600, name)
+
+    def test_icon_overlays_match_the_sound_icon(self):
+        u = self.frame("cmm_icon_sound_u.png").size
+        for name in ("cmm_icon_sound_on.png", "cmm_icon_sound_off.png", "cmm_icon_sound_d.png"):
+            self.assertEqual(self.frame(name).size, u, name)
+
+    def test_mode_badge_fits_above_the_height_label(self):
+        # Its top is 5 points under the screen top, the label's digits start 25 points under it.
+        for lang in A.LANGS:
+            for m in (1, 2, 3):
+                self.assertLessEqual(self.frame("game_mode_%d.png" % m, lang).height, 40)
+
+    def test_needle_and_blocks(self):
+        self.assertEqual(self.frame("game_needle.png").size, (16, 128))
+        self.assertEqual(self.frame("game_block1.png").size, (64, 64))
+        self.assertEqual(self.frame("game_block2.png").size, (64, 64))
+        # The needle's plate is on its left: the wall side of a left-hand needle.
+        a = self.frame("game_needle.png").getchannel("A")
+        self.assertEqual(a.crop((0, 0, 2, 128)).getextrema()[0], 255)
+        self.assertLess(a.crop((14, 0, 16, 8)).getextrema()[0], 128)
+
+
+if __name__ == "__main__":
+    unittest.main()
