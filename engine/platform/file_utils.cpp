@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -323,6 +324,42 @@ int FileUtils::removeStaleTemporaryFiles(const std::string& path) {
     }
     ::closedir(dir);
     return removed;
+}
+
+bool FileUtils::moveFileAside(const std::string& path, std::string* asidePath) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path + ".unreadable-" + stamp;
+    for (int n = 0; n < 1000; ++n) {
+        const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
+        // link() fails rather than replacing an existing name.
+        if (::link(path.c_str(), candidate.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                const int e = errno;
+                ::unlink(candidate.c_str());
+                errno = e;
+                return false;
+            }
+            if (asidePath) *asidePath = candidate;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        // File systems without hard links: check first, then rename.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV) {
+            struct stat st;
+            if (::lstat(candidate.c_str(), &st) == 0) continue;
+            if (::rename(path.c_str(), candidate.c_str()) == 0) {
+                if (asidePath) *asidePath = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) {

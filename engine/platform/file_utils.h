@@ -54,6 +54,10 @@ public:
     /// Removes temporary files that writeFileAtomically left beside path when its process died
     /// mid-write (files of live processes are kept). Returns how many were removed.
     static int removeStaleTemporaryFiles(const std::string& path);
+    /// Renames a file that cannot be used to "<path>.unreadable-<date>-<time>[-n]", never replacing
+    /// another file, so a bad file is kept for a look later and never overwritten. False (errno
+    /// set) when it cannot be moved; *asidePath gets the new name.
+    static bool moveFileAside(const std::string& path, std::string* asidePath);
     /// writeFileAtomically of a text.
     static bool writeStringToFile(const std::string& text, const std::string& path);
     /// Makes a folder and its missing parents; true if it exists afterwards.

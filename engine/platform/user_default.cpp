@@ -12,7 +12,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,40 +58,6 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Moves path to a name that does not exist yet; never replaces another file.
-bool moveAside(const std::string& path, std::string* asidePath) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::string base = path + ".unreadable-" + stamp;
-    for (int n = 0; n < 1000; ++n) {
-        const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
-        // link() fails rather than replacing an existing name.
-        if (::link(path.c_str(), candidate.c_str()) == 0) {
-            if (::unlink(path.c_str()) != 0) {
-                ::unlink(candidate.c_str());
-                return false;
-            }
-            *asidePath = candidate;
-            return true;
-        }
-        if (errno == EEXIST) continue;
-        // File systems without hard links: check first, then rename.
-        if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV) {
-            if (pathExists(candidate)) continue;
-            if (::rename(path.c_str(), candidate.c_str()) == 0) {
-                *asidePath = candidate;
-                return true;
-            }
-        }
-        return false;
-    }
-    errno = EEXIST;
-    return false;
-}
-
 }  // namespace
 
 const char* UserDefault::fileName() { return "user_default.plist"; }
@@ -127,7 +92,7 @@ void UserDefault::load() {
         if (!loaded) {
             if (error.empty()) error = "unreadable";
             std::string aside;
-            if (moveAside(path_, &aside)) {
+            if (FileUtils::moveFileAside(path_, &aside)) {
                 log("UserDefault: cannot read %s (%s); kept it as %s and started an empty store",
                     path_.c_str(), error.c_str(), aside.c_str());
             } else {
@@ -247,7 +212,7 @@ bool UserDefault::flush() {
     if (writeBlocked_) {
         // The unreadable file may be movable now (permissions fixed, space freed).
         std::string aside;
-        if (pathExists(path_) && !moveAside(path_, &aside)) {
+        if (pathExists(path_) && !FileUtils::moveFileAside(path_, &aside)) {
             log("UserDefault: not writing %s: the unreadable file there could not be moved aside",
                 path_.c_str());
             return false;

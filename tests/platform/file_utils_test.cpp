@@ -232,3 +232,31 @@ TEST_F(FileUtilsTest, StaleTemporaryFilesOfDeadWritersAreRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileUtilsAside, BadFilesAreMovedToNamesThatReplaceNothing) {
+    TempDir dir;
+    const std::string path = dir.path() + "data_1.plist";
+    std::vector<std::string> asides;
+    for (int i = 0; i < 3; ++i) {
+        dir.write("data_1.plist", "broken " + std::to_string(i));
+        std::string aside;
+        ASSERT_TRUE(FileUtils::moveFileAside(path, &aside));
+        EXPECT_EQ(aside.compare(0, path.size() + 12, path + ".unreadable-"), 0) << aside;
+        EXPECT_FALSE(FileUtils::getInstance()->isFileExist(path));
+        asides.push_back(aside);
+    }
+    // Three moves within the same second or two: three different names, each with its own bytes.
+    std::sort(asides.begin(), asides.end());
+    EXPECT_EQ(std::unique(asides.begin(), asides.end()), asides.end());
+    std::vector<std::string> contents;
+    for (const auto& a : asides) contents.push_back(kit_test::readFile(a));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"broken 0", "broken 1", "broken 2"}));
+    std::string none;
+    EXPECT_FALSE(FileUtils::moveFileAside(dir.path() + "missing.plist", &none));
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
