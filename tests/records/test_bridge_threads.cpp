@@ -1,0 +1,109 @@
+// Host threads reserve callbacks and stop and restart the frame loop while the game thread replays
+// and runs frames: no entry is lost or replayed twice, and each dialog result replays with the tag
+// and answer of one reservation. Run under ThreadSanitizer by the tsan build.
+
+#include "Managers/NotificationDialogValue.h"
+#include "Managers/NotificationVideoAdsValue.h"
+#include "Managers/PLXGameManager.h"
+#include "Managers/PLXMainManager.h"
+#include "TestOsUtils.h"
+#include "base/autorelease_pool.h"
+#include "base/log.h"
+#include "core/director.h"
+#include "core/notification_center.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(BridgeThreadsTest, HostThreadsReserveWhileTheGameThreadReplays) {
+    kit::setLogToStderr(false);
+    TestOsUtils* os = TestOsUtils::instance();
+    os->reset();
+    PLXGameManager* manager = PLXMainManager::getGameManager();
+    kit::Director* director = kit::Director::getInstance();
+    director->startAnimation();
+
+    // Game thread only: the observers count what was replayed.
+    std::map<std::string, int> replayed;
+    int pairsBroken = 0;
+    int observerTag = 0;
+    const char* counted[] = {NOTIFICATION_CLOSE_INTERSTITIAL_ADS, NOTIFICATION_START_VIDEO_ADS,
+                             NOTIFICATION_CLOSE_VIDEO_ADS, NOTIFICATION_RESULT_VIDEO_ADS};
+    for (const char* name : counted) {
+        std::string n = name;
+        kit::NotificationCenter::getInstance()->addObserver(&observerTag, n, [&replayed, n](kit::Ref*) { ++replayed[n]; });
+    }
+    kit::NotificationCenter::getInstance()->addObserver(
+        &observerTag, NOTIFICATION_RESULT_DIALOG, [&](kit::Ref* payload) {
+            ++replayed[NOTIFICATION_RESULT_DIALOG];
+            auto* v = dynamic_cast<NotificationDialogValue*>(payload);
+            // Tags are reserved with ok = tag is odd: a pair from two reservations shows here.
+            if (!v || (v->getTag() % 2 == 1) != (v->getIsOk() == 1)) ++pairsBroken;
+        });
+
+    const int kThreads = 4;
+    const int kRounds = 1500;  // per thread, each round reserves one entry
+    std::atomic<int> finished{0};
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < kThreads; ++t) {
+        hosts.emplace_back([t, os, manager, &finished] {
+            for (int r = 0; r < kRounds; ++r) {
+                switch (r % 5) {
+                case 0: os->reserveResultDialog(static_cast<long>(t) * 100000 + r, r % 2 == 1); break;
+                case 1: os->reserveCallback(kCallbackShowVideoAds); break;
+                case 2: os->reserveResultVideoAds(r % 3 == 0); break;
+                case 3: os->reserveCallback(kCallbackCloseVideoAds); break;
+                case 4:
+                    os->reserveCallback(kCallbackCloseAdsInterstitial);
+                    manager->stopAnimation(kControlTypeAds);
+                    manager->startAnimation(kControlTypeAds);
+                    break;
+                }
+            }
+            ++finished;
+        });
+    }
+
+    // The game thread: frames and replays until the hosts are done and nothing waits.
+    int frames = 0;
+    while (finished.load() < kThreads || os->pendingCount() > 0) {
+        kit::AutoreleasePool pool;
+        os->invokeCallback();
+        director->mainLoop();
+        if (++frames % 64 == 0) {
+            manager->stopAnimation(kControlTypeBackground);
+            manager->startAnimation(kControlTypeBackground);
+        }
+    }
+    for (auto& h : hosts) h.join();
+    {
+        kit::AutoreleasePool pool;
+        os->invokeCallback();
+    }
+    kit::NotificationCenter::getInstance()->removeAllObservers(&observerTag);
+
+    const int each = kThreads * kRounds / 5;
+    EXPECT_EQ(replayed[NOTIFICATION_RESULT_DIALOG], each);
+    EXPECT_EQ(replayed[NOTIFICATION_START_VIDEO_ADS], each);
+    EXPECT_EQ(replayed[NOTIFICATION_RESULT_VIDEO_ADS], each);
+    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_VIDEO_ADS], each);
+    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_INTERSTITIAL_ADS], each);
+    EXPECT_EQ(pairsBroken, 0);
+    EXPECT_EQ(os->pendingCount(), 0u);
+
+    // Whatever order the threads ran in, the loop ends in a state the machine allows.
+    EXPECT_EQ(manager->isAnimation, manager->controlType == kControlTypeNone);
+    EXPECT_EQ(director->isAnimating(), manager->isAnimation);
+    manager->startAnimation(manager->controlType);
+    os->reset();
+    kit::setLogToStderr(true);
+}
+
+}  // namespace
