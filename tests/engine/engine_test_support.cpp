@@ -2,6 +2,7 @@
 
 #include "core/gl_view.h"
 #include "core/notification_center.h"
+#include "platform/file_utils.h"
 
 namespace kit_test {
 
@@ -12,6 +13,9 @@ void EngineTest::SetUp() {
     d->setDesignResolutionSize(320.f, 568.f, kit::ResolutionPolicy::FIXED_WIDTH);
     d->setContentScaleFactor(2.f);
     d->setAnimationInterval(1.0 / 60.0);
+    kit::FileUtils* files = kit::FileUtils::getInstance();
+    files->setResourceRoot(SKYHOP_TEST_ASSETS);
+    files->setSearchResolutionsOrder({"hd"});
 }
 
 void EngineTest::TearDown() {

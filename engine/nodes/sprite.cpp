@@ -1,0 +1,183 @@
+#include "nodes/sprite.h"
+
+#include "base/log.h"
+#include "core/director.h"
+#include "nodes/sprite_frame.h"
+#include "nodes/sprite_frame_cache.h"
+#include "render/texture2d.h"
+#include "render/texture_cache.h"
+
+namespace kit {
+
+namespace {
+float scaleFactor() { return Director::getInstance()->getContentScaleFactor(); }
+}  // namespace
+
+Sprite::Sprite() { anchorPoint_ = Vec2(0.5f, 0.5f); }
+
+Sprite::~Sprite() {
+    safeRelease(texture_);
+    safeRelease(frame_);
+}
+
+#define KIT_SPRITE_FACTORY(call)   \
+    auto* s = new Sprite();        \
+    if (!s->call) {                \
+        s->release();              \
+        return nullptr;            \
+    }                              \
+    s->autorelease();              \
+    return s
+
+Sprite* Sprite::create() { KIT_SPRITE_FACTORY(init()); }
+Sprite* Sprite::create(const std::string& file) { KIT_SPRITE_FACTORY(initWithFile(file)); }
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    if (!texture) return nullptr;
+    const float s = scaleFactor();
+    return createWithTexture(texture, Rect(0.f, 0.f, texture->getPixelsWide() / s, texture->getPixelsHigh() / s));
+}
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rectInPoints) {
+    KIT_SPRITE_FACTORY(initWithTexture(texture, rectInPoints));
+}
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) { KIT_SPRITE_FACTORY(initWithSpriteFrame(frame)); }
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    KIT_SPRITE_FACTORY(initWithSpriteFrameName(name));
+}
+
+#undef KIT_SPRITE_FACTORY
+
+bool Sprite::init() { return Node::init(); }
+
+bool Sprite::initWithFile(const std::string& file) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    if (!texture) return false;
+    const float s = scaleFactor();
+    return initWithTexture(texture, Rect(0.f, 0.f, texture->getPixelsWide() / s, texture->getPixelsHigh() / s));
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rectInPoints) {
+    if (!texture || !Node::init()) return false;
+    setTexture(texture);
+    setTextureRect(rectInPoints);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame || !Node::init()) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    return frame && initWithSpriteFrame(frame);
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    safeAssign(texture_, texture);
+    if (texture_)
+        blend_ = texture_->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    frame->retain();  // frame may be the one shown already
+    safeRelease(frame_);
+    frame_ = frame;
+    setTexture(frame->getTexture());
+    setTextureRectInPixels(frame->getRectInPixels(), frame->getOffsetInPixels(), frame->getOriginalSizeInPixels());
+}
+
+bool Sprite::setSpriteFrame(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+void Sprite::setTextureRect(const Rect& rectInPoints) {
+    const float s = scaleFactor();
+    const Rect px(rectInPoints.origin * s, rectInPoints.size * s);
+    safeRelease(frame_);
+    setTextureRectInPixels(px, Vec2(), px.size);
+}
+
+void Sprite::setTextureRectInPixels(const Rect& rectInPixels, const Vec2& offsetInPixels,
+                                    const Size& untrimmedInPixels) {
+    rectInPixels_ = rectInPixels;
+    unflippedOffsetInPixels_ = offsetInPixels;
+    setContentSize(untrimmedInPixels / scaleFactor());
+    updateOffsetPosition();
+}
+
+Rect Sprite::getTextureRect() const {
+    const float s = scaleFactor();
+    return Rect(rectInPixels_.origin / s, rectInPixels_.size / s);
+}
+
+void Sprite::updateOffsetPosition() {
+    const float s = scaleFactor();
+    Vec2 offset = unflippedOffsetInPixels_ / s;
+    if (flipX_) offset.x = -offset.x;
+    if (flipY_) offset.y = -offset.y;
+    const Size rect = rectInPixels_.size / s;
+    offsetPosition_ = Vec2((contentSize_.width - rect.width) * 0.5f + offset.x,
+                           (contentSize_.height - rect.height) * 0.5f + offset.y);
+}
+
+void Sprite::setFlipX(bool flip) {
+    if (flipX_ == flip) return;
+    flipX_ = flip;
+    updateOffsetPosition();
+}
+
+void Sprite::setFlipY(bool flip) {
+    if (flipY_ == flip) return;
+    flipY_ = flip;
+    updateOffsetPosition();
+}
+
+void Sprite::setBatchNode(SpriteBatchNode* batch) {
+    batchNode_ = batch;
+    for (Node* child : children_)
+        if (auto* s = dynamic_cast<Sprite*>(child)) s->setBatchNode(batch);
+}
+
+void Sprite::onChildAdded(Node* child) {
+    if (!batchNode_) return;
+    if (auto* s = dynamic_cast<Sprite*>(child)) s->setBatchNode(batchNode_);
+}
+
+bool Sprite::computeQuad(const AffineTransform& m, Quad* q) const {
+    if (!texture_ || rectInPixels_.size.width <= 0.f || rectInPixels_.size.height <= 0.f) return false;
+    const float s = scaleFactor();
+    const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
+    const float x2 = x1 + rectInPixels_.size.width / s, y2 = y1 + rectInPixels_.size.height / s;
+
+    const float tw = static_cast<float>(texture_->getPixelsWide());
+    const float th = static_cast<float>(texture_->getPixelsHigh());
+    float left = rectInPixels_.getMinX() / tw, right = rectInPixels_.getMaxX() / tw;
+    float top = rectInPixels_.getMinY() / th, bottom = rectInPixels_.getMaxY() / th;
+    if (flipX_) std::swap(left, right);
+    if (flipY_) std::swap(top, bottom);
+
+    Color4B c(displayedColor_, displayedOpacity_);
+    if (texture_->hasPremultipliedAlpha()) {
+        c.r = static_cast<uint8_t>(c.r * c.a / 255);
+        c.g = static_cast<uint8_t>(c.g * c.a / 255);
+        c.b = static_cast<uint8_t>(c.b * c.a / 255);
+    }
+    q->bl = {m.apply(Vec2(x1, y1)), c, left, bottom};
+    q->br = {m.apply(Vec2(x2, y1)), c, right, bottom};
+    q->tl = {m.apply(Vec2(x1, y2)), c, left, top};
+    q->tr = {m.apply(Vec2(x2, y2)), c, right, top};
+    return true;
+}
+
+void Sprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
+    Quad q;
+    if (!renderer || !computeQuad(nodeToWorld, &q)) return;
+    renderer->drawQuads(texture_, blend_, &q, 1, shaderKind_, alphaThreshold_);
+}
+
+}  // namespace kit
