@@ -92,6 +92,6 @@ TEST(SkeletonGolden, APoseAndItsMirrorDrawnOffScreen) {
 
     EXPECT_TRUE(golden::matches("skeleton_pose", rgba, w, h));
 
+    // The view stays with the Director: tearing Mesa down before exit is not what this tests.
     director->purge();
-    director->setOpenGLView(nullptr);
 }
