@@ -1,0 +1,168 @@
+#pragma once
+// The play field of one run: the Box2D world, the ground, the endless walls and their obstacles,
+// the player, and the frame loop that steps the world, follows the highest point with the camera,
+// turns it into the score and ends the run.
+//
+// Input, contacts and timers only set request flags; the frame loop carries them out outside the
+// world step, so no body or joint is created or destroyed inside a Box2D callback.
+
+#include "nodes/layer.h"
+#include "base/vector.h"
+
+#include "GameDefines.h"
+#include "Parts/PLXBlockB2Sprite.h"
+#include "Parts/PLXIntEntity.h"
+
+#include <box2d/box2d.h>
+
+class PLXB2Sprite;
+class PLXHumanSprite;
+class PLXGameScene;
+class PLXGameManager;
+
+namespace kit {
+class PhysicsDebugDraw;
+class DestructionListener;
+}
+
+/// The four wall segment layouts.
+enum WallPattern {
+    kWallPattern1 = 0,
+    kWallPattern2 = 1,
+    kWallPattern3 = 2,
+    kWallPattern4 = 3,
+};
+
+/// Difficulty of a segment's obstacles.
+enum Level {
+    kLevel0 = 0,
+    kLevel1 = 1,
+    kLevel2 = 2,
+    kLevel3 = 3,
+    kLevel4 = 4,
+};
+
+class PLXGameMainLayer : public kit::Layer {
+public:
+    /// A new play field, paused until startGame; null if initialisation fails.
+    static PLXGameMainLayer* create();
+    ~PLXGameMainLayer() override;
+
+    bool init() override;
+    void update(float dt) override;
+    void onEnter() override;
+    void onExit() override;
+    void draw(kit::Renderer* renderer, const kit::AffineTransform& nodeToWorld) override;
+
+    /// The run's score, metres.
+    virtual double getScore() const { return score; }
+    virtual bool getIsStart() const { return isStart; }
+    virtual bool getIsDropped() const { return isDropped; }
+    /// Whether the player is within 120 points of the bottom of the screen.
+    virtual bool getIsDownArea() const { return isDownArea; }
+    /// Requests a kick (with its sound) in the next frame.
+    virtual void setJump();
+    /// Shows the death mark beside the player (or at the screen's bottom edge), or hides it.
+    virtual void setDeathMarkVisible(bool visible);
+
+    // --- life cycle ---------------------------------------------------------------------------
+    /// Resumes the field and its sprites; the run is in progress.
+    void startGame();
+    /// Pauses the field and its sprites.
+    void pauseGame();
+    /// Ends the run's input and counting; the world keeps stepping.
+    void stopGame();
+    /// Prepares a revive in the next frame.
+    void continueGame();
+    /// Replaces (and deletes) the contact listener and installs the new one in the world.
+    void setContactListener(b2ContactListener* listener);
+    void initPhysics();
+
+    // --- stage generation ---------------------------------------------------------------------
+    /// Appends the next cycle of wall patterns.
+    void updateWallPattern();
+    /// Builds one 1000-point segment whose bottom-left corner is position (points).
+    void createWallWithPosition(b2Vec2 position);
+    /// The level of the segment with index count (logs it).
+    Level getLevel(int count);
+    /// Places the obstacles of one segment; base is its bottom-left corner (points).
+    void createBlockWithPattern(WallPattern pattern, b2Vec2 base, Level level);
+    /// Builds one obstacle centred at position (points).
+    void createBlockWithPosition(b2Vec2 position, BlockType type);
+    /// Destroys the bodies (and their sprites) whose screen y is below limitY (points).
+    void releaseStage(float limitY, bool releaseWalls);
+
+    // --- the player ---------------------------------------------------------------------------
+    /// (Re)creates the player's sprite and body at position (metres).
+    void b2PlayerCreate(b2Vec2 position);
+    /// Fixes the player to holdTarget by holdSide.
+    void b2PlayerCreateJoint();
+    /// Removes the hold joints.
+    void b2PlayerReleaseFixed();
+    /// Brakes the player: the impulse -v.
+    void b2PlayerCancelImpulse();
+    /// A wall kick, or a reserved kick when none is left.
+    void b2PlayerJump(bool withSound);
+    /// The player falls away; the run fails.
+    void b2PlayerDrop();
+    /// The hold timeout.
+    void onDrop(float dt);
+
+    // --- contacts -----------------------------------------------------------------------------
+    /// Classifies a new contact of the player (called from inside the world step).
+    void beginContact(b2Contact* contact);
+
+    // Members, in the game's order. Public: the play scene, the head-up display and the
+    // background read them, and the demo player reads what is on screen.
+    b2World* world = nullptr;
+    kit::PhysicsDebugDraw* debugDraw = nullptr;
+    b2Body* groundBody = nullptr;
+    b2ContactListener* contactListener = nullptr;
+    int jumpCount = 0;
+    float playTime = 0.f;
+    float jumpElapsed = 0.f;
+    double timeScale = 1.0;
+    int holdSide = 0;
+    PLXB2Sprite* holdTarget = nullptr;
+    b2Joint* holdJoint = nullptr;
+    b2Joint* holdSubJoint = nullptr;
+    bool isHold = false;
+    bool isJumpReserved = false;
+    double highestY = 0.0;
+    double wallTop = 0.0;
+    int wallCount = 0;
+    PLXHumanSprite* player = nullptr;
+    kit::Vector<PLXB2Sprite*> rightWalls;
+    kit::Vector<PLXB2Sprite*> leftWalls;
+    kit::Vector<PLXBlockB2Sprite*> blocks;
+    kit::Vector<PLXIntEntity*> wallPatterns;
+    double score = 0.0;
+    bool isStart = false;
+    bool isDropped = false;
+    bool isDownArea = false;
+    bool isCancelImpulse = false;
+    bool isReleaseFixed = false;
+    bool isDrop = false;
+    bool isJump = false;
+    bool isJumpWithSound = false;
+    bool isContinue = false;
+    PLXGameScene* gameScene = nullptr;
+
+    /// Time of the last world step, seconds (measured for the benchmarks).
+    double getLastStepSeconds() const { return lastStepSeconds_; }
+
+protected:
+    PLXGameMainLayer() = default;
+
+private:
+    /// Clears every pointer the layer keeps to a joint Box2D is about to destroy.
+    void forgetJoint(b2Joint* joint);
+    bool isSoundOn() const;
+    void playEffect(int id) const;
+    GameMode activeMode() const;
+    void land(PLXB2Sprite* target, bool withHold);
+
+    kit::Size winSize_;
+    kit::DestructionListener* jointGuard_ = nullptr;
+    double lastStepSeconds_ = 0.0;
+};

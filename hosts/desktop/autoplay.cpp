@@ -1,0 +1,394 @@
+#include "autoplay.h"
+
+#include "Parts/PLXBlockB2Sprite.h"
+#include "Parts/PLXHumanSprite.h"
+#include "Scenes/PLXGameMainLayer.h"
+#include "Scenes/PLXGameScene.h"
+#include "Utils/Utils.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace skyhop {
+
+namespace {
+
+// What a player learns of the rules by playing: a kick, the brake before it, gravity, sizes.
+constexpr float kRatio = 32.f;                        // points per metre
+constexpr float kPlayerRadius = 16.f;                 // points
+constexpr float kPlayerMass = 3.14159265f * 0.25f * 1.1f;  // kg
+constexpr float kGravity = -15.f * kRatio;            // points / s^2
+constexpr float kKickX = 4.5f / kPlayerMass * kRatio; // points / s
+constexpr float kKickY = 8.0f / kPlayerMass * kRatio;
+constexpr float kBrake = 1.f - 1.f / kPlayerMass;     // velocity factor of the brake
+constexpr float kSimStep = 1.f / 60.f;                // world seconds
+constexpr float kHorizon = 2.4f;                      // world seconds
+constexpr float kHoldLimit = 5.f;                     // real seconds at time scale 1
+constexpr float kEnemyMargin = 9.f;                   // points kept from an enemy's body
+constexpr float kNeedleMargin = 5.f;
+
+float swingOf(int type) { return type == 2 ? 48.f : 32.f; }
+
+bool circleTouchesBox(float cx, float cy, float r, float bx, float by, float hw, float hh, float margin) {
+    const float dx = std::max(std::fabs(cx - bx) - hw, 0.f);
+    const float dy = std::max(std::fabs(cy - by) - hh, 0.f);
+    const float rr = r + margin;
+    return dx * dx + dy * dy < rr * rr;
+}
+
+}  // namespace
+
+void AutoplayPolicy::reset() {
+    tracks_.clear();
+    holdTime_ = 0.f;
+    flightTime_ = 0.f;
+    wasHolding_ = false;
+    lastJumpsLeft_ = -2;
+}
+
+void AutoplayPolicy::observe(const AutoplayView& view) {
+    for (const auto& ob : view.obstacles) {
+        if (ob.type != 2 && ob.type != 3) continue;
+        Track& tr = tracks_[ob.id];
+        if (tr.fresh) {
+            tr.fresh = false;
+            tr.lastX = ob.x;
+            tr.lastT = view.worldTime;
+            tr.seenT = view.worldTime;
+            tr.minX = tr.maxX = ob.x;
+            continue;
+        }
+        const float dt = view.worldTime - tr.lastT;
+        if (dt <= 0.f) continue;
+        const float vx = (ob.x - tr.lastX) / dt;
+        // A reversal: the speed changes sign (ignore jitter around rest).
+        if ((vx > 2.f && tr.vx < -2.f) || (vx < -2.f && tr.vx > 2.f)) {
+            if (tr.lastFlipT >= 0.f) {
+                tr.halfPeriod = view.worldTime - tr.lastFlipT;
+            }
+            tr.lastFlipT = view.worldTime;
+            ++tr.flips;
+        }
+        if (std::fabs(vx) > 2.f) tr.vx = vx;
+        tr.lastX = ob.x;
+        tr.lastT = view.worldTime;
+        tr.minX = std::min(tr.minX, ob.x);
+        tr.maxX = std::max(tr.maxX, ob.x);
+    }
+    // Forget obstacles that are gone.
+    for (auto it = tracks_.begin(); it != tracks_.end();) {
+        const bool alive = std::any_of(view.obstacles.begin(), view.obstacles.end(),
+                                       [&](const AutoplayObstacle& o) { return o.id == it->first; });
+        it = alive ? std::next(it) : tracks_.erase(it);
+    }
+}
+
+float AutoplayPolicy::predictX(const AutoplayObstacle& ob, float t) const {
+    if (ob.type != 2 && ob.type != 3) return ob.x;
+    auto it = tracks_.find(ob.id);
+    if (it == tracks_.end()) return ob.x;
+    const Track& tr = it->second;
+    if (tr.flips >= 2 && tr.halfPeriod > 0.2f && tr.maxX - tr.minX > 4.f) {
+        // Seen both ends: a swing between them, phase from the position and the way it moves.
+        const float c = 0.5f * (tr.minX + tr.maxX);
+        const float a = 0.5f * (tr.maxX - tr.minX);
+        const float w = 3.14159265f / tr.halfPeriod;
+        const float s = std::clamp((ob.x - c) / a, -1.f, 1.f);
+        float phase = std::asin(s);
+        if (tr.vx < 0.f) phase = 3.14159265f - phase;
+        return c + a * std::sin(phase + w * t);
+    }
+    // Not learnt yet: keep moving the way it goes, never further than its swing.
+    const float a = swingOf(ob.type);
+    const float x = ob.x + tr.vx * t;
+    return std::clamp(x, ob.x - 2.f * a, ob.x + 2.f * a);
+}
+
+float AutoplayPolicy::wallLeftAt(const AutoplayView& view, float y) const {
+    if (view.leftWall.empty() || view.wallStep <= 0.f) return 0.f;
+    float best = 0.f;
+    const int lo = static_cast<int>(std::floor((y - kPlayerRadius - view.wallBaseY) / view.wallStep));
+    const int hi = static_cast<int>(std::ceil((y + kPlayerRadius - view.wallBaseY) / view.wallStep));
+    for (int i = std::max(lo, 0); i <= hi && i < static_cast<int>(view.leftWall.size()); ++i) {
+        best = std::max(best, view.leftWall[static_cast<size_t>(i)]);
+    }
+    return best;
+}
+
+float AutoplayPolicy::wallRightAt(const AutoplayView& view, float y) const {
+    if (view.rightWall.empty() || view.wallStep <= 0.f) return view.screenWidth;
+    float best = view.screenWidth;
+    const int lo = static_cast<int>(std::floor((y - kPlayerRadius - view.wallBaseY) / view.wallStep));
+    const int hi = static_cast<int>(std::ceil((y + kPlayerRadius - view.wallBaseY) / view.wallStep));
+    for (int i = std::max(lo, 0); i <= hi && i < static_cast<int>(view.rightWall.size()); ++i) {
+        best = std::min(best, view.rightWall[static_cast<size_t>(i)]);
+    }
+    return best;
+}
+
+AutoplayPolicy::Plan AutoplayPolicy::simulate(const AutoplayView& view, bool kickNow, float secondKick) const {
+    Plan plan;
+    float x = view.x, y = view.y, vx = view.vx, vy = view.vy;
+    int facing = view.facing;
+    float t = 0.f;
+    float highest = std::max(y, view.screenHeight * 0.5f - view.cameraY);
+    plan.clearance = 1e9f;
+
+    auto kick = [&]() {
+        vx = vx * kBrake + static_cast<float>(facing) * kKickX;
+        vy = vy * kBrake + kKickY;
+    };
+    // The touch is carried out after the next world step.
+    if (!view.holding) {
+        vy += kGravity * kSimStep;
+        x += vx * kSimStep;
+        y += vy * kSimStep;
+        t += kSimStep;
+    }
+    if (kickNow) kick();
+    bool secondDone = secondKick < 0.f;
+    const float start = t;
+    const int holdSide = view.holdSide;
+
+    while (t - start < kHorizon) {
+        if (!secondDone && t - start >= secondKick) {
+            kick();
+            secondDone = true;
+        }
+        vy += kGravity * kSimStep;
+        x += vx * kSimStep;
+        y += vy * kSimStep;
+        t += kSimStep;
+        highest = std::max(highest, y);
+
+        // Below the screen, or back on the ground.
+        if (y <= highest - view.screenHeight * 0.5f + 4.f || y - kPlayerRadius <= 0.5f) {
+            plan.outcome = Outcome::Fall;
+            plan.endY = y;
+            return plan;
+        }
+        // Obstacles, at where they will be by then.
+        for (const auto& ob : view.obstacles) {
+            if (std::fabs(ob.y - y) > 80.f) continue;
+            const float ox = predictX(ob, t);
+            if (ob.type == 3) {
+                const float d = std::hypot(x - ox, y - ob.y) - kPlayerRadius - ob.halfWidth;
+                plan.clearance = std::min(plan.clearance, d);
+                if (d < kEnemyMargin) {
+                    plan.outcome = Outcome::Enemy;
+                    plan.endY = y;
+                    return plan;
+                }
+            } else if (ob.type == 4) {
+                const bool deadly = (facing > 0 && ob.mirrored) || (facing < 0 && !ob.mirrored);
+                if (!deadly) continue;
+                if (circleTouchesBox(x, y, kPlayerRadius, ox, ob.y, ob.halfWidth, ob.halfHeight, kNeedleMargin)) {
+                    plan.outcome = Outcome::Needle;
+                    plan.endY = y;
+                    return plan;
+                }
+            } else if (circleTouchesBox(x, y, kPlayerRadius, ox, ob.y, ob.halfWidth, ob.halfHeight, 0.f)) {
+                const float dx = x - ox, dy = y - ob.y;
+                if (dx < dy && dy > -dx) {
+                    plan.outcome = Outcome::BlockTop;
+                } else if (dx < dy || dy > -dx) {
+                    plan.outcome = Outcome::BlockSide;
+                } else {
+                    plan.outcome = Outcome::BlockBottom;
+                }
+                plan.endY = y;
+                return plan;
+            }
+        }
+        // The wall on the far side takes the player.
+        if (holdSide != 2 && x - kPlayerRadius <= wallLeftAt(view, y) + 0.5f) {
+            plan.outcome = Outcome::Wall;
+            plan.endY = y;
+            if (facing > 0) plan.outcome = Outcome::BlockBottom;  // bumped backwards: no good
+            return plan;
+        }
+        if (holdSide != 1 && x + kPlayerRadius >= wallRightAt(view, y) - 0.5f) {
+            plan.outcome = Outcome::Wall;
+            plan.endY = y;
+            if (facing < 0) plan.outcome = Outcome::BlockBottom;
+            return plan;
+        }
+    }
+    plan.outcome = Outcome::Open;
+    plan.endY = y;
+    return plan;
+}
+
+float AutoplayPolicy::scorePlan(const AutoplayView& view, Plan& plan) const {
+    float s = 0.f;
+    switch (plan.outcome) {
+        case Outcome::Enemy:
+        case Outcome::Needle:
+        case Outcome::Fall:
+            s = -1000.f + plan.endY * 0.01f;
+            break;
+        case Outcome::Open:
+            s = -400.f;
+            break;
+        case Outcome::BlockBottom:
+            s = -250.f;
+            break;
+        case Outcome::Wall:
+        case Outcome::BlockSide:
+        case Outcome::BlockTop: {
+            s = plan.endY - view.y;
+            // Landing low on the screen leaves little room for the next crossing.
+            const float screenY = plan.endY + view.cameraY;
+            if (screenY < 140.f) s -= (140.f - screenY) * 2.f;
+            if (plan.outcome != Outcome::Wall) s -= 20.f;
+            break;
+        }
+    }
+    if (plan.clearance < 40.f) s -= (40.f - plan.clearance) * 1.5f;
+    plan.score = s;
+    return s;
+}
+
+bool AutoplayPolicy::decide(const AutoplayView& view, float dt) {
+    observe(view);
+    if (!view.playable || view.dropped) return false;
+    if (!view.started) return true;  // the first touch starts the run and kicks
+
+    if (view.holding) {
+        holdTime_ += dt;
+    } else {
+        holdTime_ = 0.f;
+    }
+    if (view.jumpsLeft < 1) return false;  // a touch now would only be reserved
+
+    static const float kSecondKicks[] = {-1.f, 0.15f, 0.25f, 0.35f, 0.45f, 0.55f, 0.65f, 0.75f, 0.9f, 1.05f};
+    if (view.holding) {
+        // Settle for a moment, then go as soon as a crossing is safe.
+        if (holdTime_ < 0.05f) return false;
+        float best = -1e9f;
+        for (float k : kSecondKicks) {
+            Plan p = simulate(view, true, k);
+            best = std::max(best, scorePlan(view, p));
+        }
+        const bool late = holdTime_ >= (kHoldLimit - 0.6f) / view.timeScale;
+        return best > 0.f || (late && best > -900.f) || holdTime_ >= (kHoldLimit - 0.25f) / view.timeScale;
+    }
+
+    // In the air with a kick left: kick now only if no later moment (or no kick) is better.
+    Plan now = simulate(view, true, -1.f);
+    const float nowScore = scorePlan(view, now);
+    float later = -1e9f;
+    for (float k : kSecondKicks) {
+        if (k < 0.f) {
+            Plan p = simulate(view, false, -1.f);
+            later = std::max(later, scorePlan(view, p));
+        } else {
+            Plan p = simulate(view, false, k - 0.1f);
+            if (k - 0.1f <= 0.f) continue;
+            later = std::max(later, scorePlan(view, p));
+        }
+    }
+    return nowScore >= later && nowScore > -900.f;
+}
+
+// --- the view of a play field -----------------------------------------------------------------
+
+namespace {
+
+// The wall's inner edge at height y (points): a ray from the middle of the shaft outwards.
+float wallEdge(const kit::Vector<PLXB2Sprite*>& walls, float y, float fromX, float toX) {
+    b2RayCastInput in;
+    in.p1 = b2Vec2(fromX / kRatio, y / kRatio);
+    in.p2 = b2Vec2(toX / kRatio, y / kRatio);
+    in.maxFraction = 1.f;
+    float best = 1.f;
+    for (PLXB2Sprite* wall : walls) {
+        if (!wall || !wall->body) continue;
+        for (const b2Fixture* f = wall->body->GetFixtureList(); f; f = f->GetNext()) {
+            if (f->IsSensor()) continue;
+            for (int32 c = 0; c < f->GetShape()->GetChildCount(); ++c) {
+                b2RayCastOutput out;
+                if (f->RayCast(&out, in, c) && out.fraction < best) best = out.fraction;
+            }
+        }
+    }
+    return fromX + (toX - fromX) * best;
+}
+
+}  // namespace
+
+AutoplayView autoplayObserve(const PLXGameMainLayer& layer, float worldTime) {
+    AutoplayView v;
+    v.worldTime = worldTime;
+    v.playable = layer.gameScene && layer.gameScene->gameState == kGameStatePlaying;
+    v.started = layer.getIsStart();
+    v.dropped = layer.getIsDropped();
+    const kit::Size size = Utils::getScreenSize();
+    v.screenWidth = size.width;
+    v.screenHeight = size.height;
+    v.cameraY = layer.getPositionY();
+    v.timeScale = static_cast<float>(layer.timeScale);
+    v.holdSide = layer.holdSide;
+    v.holding = layer.holdJoint != nullptr;
+    v.jumpsLeft = layer.jumpCount;
+    if (layer.player) {
+        v.facing = layer.player->getDirectionValue();
+        if (layer.player->body) {
+            const b2Vec2 p = layer.player->body->GetPosition();
+            const b2Vec2 vel = layer.player->body->GetLinearVelocity();
+            v.x = p.x * kRatio;
+            v.y = p.y * kRatio;
+            v.vx = vel.x * kRatio;
+            v.vy = vel.y * kRatio;
+        }
+    }
+    const float screenBottom = -v.cameraY;
+    for (PLXBlockB2Sprite* block : layer.blocks) {
+        if (!block || !block->body) continue;
+        const b2Vec2 p = block->body->GetPosition();
+        AutoplayObstacle ob;
+        ob.id = block->getIdentifier();
+        ob.type = block->blockType;
+        ob.x = p.x * kRatio;
+        ob.y = p.y * kRatio;
+        if (ob.y < screenBottom - 64.f || ob.y > screenBottom + v.screenHeight + 64.f) continue;
+        switch (ob.type) {
+            case kBlockTypeEnemy: ob.halfWidth = ob.halfHeight = 14.f; break;
+            case kBlockTypeNeedle: ob.halfWidth = 4.f; ob.halfHeight = 32.f; break;
+            default: ob.halfWidth = ob.halfHeight = 16.f; break;
+        }
+        ob.mirrored = block->isFlipX();
+        v.obstacles.push_back(ob);
+    }
+    // The walls that can be seen, sampled every 8 points.
+    v.wallStep = 8.f;
+    v.wallBaseY = std::floor((screenBottom - 32.f) / v.wallStep) * v.wallStep;
+    const int samples = static_cast<int>((v.screenHeight + 96.f) / v.wallStep);
+    v.leftWall.reserve(static_cast<size_t>(samples));
+    v.rightWall.reserve(static_cast<size_t>(samples));
+    const float mid = v.screenWidth * 0.5f;
+    for (int i = 0; i < samples; ++i) {
+        const float y = v.wallBaseY + static_cast<float>(i) * v.wallStep;
+        v.leftWall.push_back(wallEdge(layer.leftWalls, y, mid, -1.f));
+        v.rightWall.push_back(wallEdge(layer.rightWalls, y, mid, v.screenWidth + 1.f));
+    }
+    return v;
+}
+
+bool AutoplayDriver::frame(float dt) {
+    if (!layer_) return false;
+    const AutoplayView view = autoplayObserve(*layer_, worldTime_);
+    // World time advances only while the field runs.
+    worldTime_ += dt * view.timeScale;
+    if (!policy_.decide(view, dt)) return false;
+    // The same path as a touch in the lower screen.
+    if (!layer_->getIsStart()) layer_->startGame();
+    layer_->setJump();
+    ++touches_;
+    return true;
+}
+
+}  // namespace skyhop

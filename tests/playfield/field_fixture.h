@@ -1,0 +1,124 @@
+#pragma once
+// A headless play field for tests: the real assets, a null view of 640 x 1136 pixels (320 x 568
+// points), fixed 1/60 s frames through the Director, a seeded random source and recorded audio.
+
+#include "Data/PLXCommonInfoEntity.h"
+#include "Managers/PLXGameManager.h"
+#include "Parts/PLXBlockB2Sprite.h"
+#include "Parts/PLXHumanSprite.h"
+#include "Scenes/PLXGameMainLayer.h"
+#include "Scenes/PLXGameScene.h"
+#include "Utils/Utils.h"
+
+#include "audio/audio_engine.h"
+#include "audio/recording_audio_backend.h"
+#include "base/autorelease_pool.h"
+#include "base/log.h"
+#include "core/director.h"
+#include "core/gl_view.h"
+#include "nodes/sprite_frame_cache.h"
+#include "physics/shape_cache.h"
+#include "platform/file_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace playfield_test {
+
+constexpr float kDt = 1.f / 60.f;
+
+inline void loadGameAssets() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    kit::FileUtils* files = kit::FileUtils::getInstance();
+    files->setResourceRoot(SKYHOP_TEST_ASSETS);
+    files->setSearchResolutionsOrder({"hd"});
+    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("game_parts_1_en.plist");
+    frames->addSpriteFramesWithFile("game_parts_2.plist");
+    frames->addSpriteFramesWithFile("game_parts_3.plist");
+}
+
+class FieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::setLogToStderr(false);
+        loadGameAssets();
+        kit::Director* director = kit::Director::getInstance();
+        director->purge();
+        director->setOpenGLView(kit::GLView::createNull(kit::Size(640.f, 1136.f)));
+        director->setDesignResolutionSize(320.f, 480.f, kit::ResolutionPolicy::FIXED_WIDTH);
+        director->setContentScaleFactor(2.f);
+        auto backend = std::make_unique<kit::RecordingAudioBackend>();
+        audio = backend.get();
+        kit::AudioEngine::getInstance()->useBackend(std::move(backend));
+        Utils::setRandomSeed(20240601u);
+        manager()->commonEt->isSound = true;
+    }
+
+    void TearDown() override {
+        kit::Director::getInstance()->purge();
+        scene = nullptr;
+        field = nullptr;
+        manager()->activeMode = kGameModeNormal;
+        Utils::setSystemRandom();
+        kit::setLogToStderr(true);
+    }
+
+    static PLXGameManager* manager() { return PLXGameManager::sharedInstance(); }
+
+    /// Builds and runs a play scene in mode; playable frames later (state kGameStatePlaying).
+    void startScene(GameMode mode, bool waitUntilPlayable = true) {
+        manager()->activeMode = mode;
+        scene = PLXGameScene::create();
+        ASSERT_NE(scene, nullptr);
+        field = scene->getMainLayer();
+        ASSERT_NE(field, nullptr);
+        kit::Director::getInstance()->runWithScene(scene);
+        if (waitUntilPlayable) {
+            for (int i = 0; i < 60 && scene->gameState != kGameStatePlaying; ++i) frame();
+            ASSERT_EQ(scene->gameState, kGameStatePlaying);
+        }
+    }
+
+    /// One frame through the Director (actions, timers, the field's update, the frame pool).
+    void frame() { kit::Director::getInstance()->mainLoop(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+
+    /// The first touch: starts the field and asks for a kick.
+    void touch() {
+        if (!field->getIsStart()) field->startGame();
+        field->setJump();
+    }
+
+    b2Body* playerBody() const { return field->player ? field->player->body : nullptr; }
+
+    int effectCount(const std::string& file) const {
+        int n = 0;
+        for (const auto& call : audio->calls()) {
+            if (call.name == "playEffect" && call.file.find(file) != std::string::npos) ++n;
+        }
+        return n;
+    }
+
+    /// Places the player's body (points) at rest.
+    void placePlayer(float x, float y) {
+        b2Body* body = playerBody();
+        body->SetTransform(b2Vec2(x / 32.f, y / 32.f), 0.f);
+        body->SetLinearVelocity(b2Vec2(0.f, 0.f));
+        body->SetAwake(true);
+    }
+
+    PLXGameScene* scene = nullptr;
+    PLXGameMainLayer* field = nullptr;
+    kit::RecordingAudioBackend* audio = nullptr;
+};
+
+}  // namespace playfield_test

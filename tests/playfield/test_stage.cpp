@@ -1,0 +1,360 @@
+// Stage generation: levels, the pattern queue, the obstacle tables, needles, crank sliders and
+// the release of bodies far below the screen.
+#include "field_fixture.h"
+
+#include <box2d/box2d.h>
+
+#include <map>
+#include <set>
+
+namespace playfield_test {
+namespace {
+
+using StageTest = FieldTest;
+
+struct LevelCase {
+    GameMode mode;
+    int count;
+    Level level;
+    int logged;  // the count written to the log
+};
+
+TEST_F(StageTest, LevelsBySegmentIndexInEachMode) {
+    const LevelCase cases[] = {
+        {kGameModeNormal, 0, kLevel0, 0},   {kGameModeNormal, 6, kLevel0, 6},
+        {kGameModeNormal, 7, kLevel1, 7},   {kGameModeNormal, 12, kLevel1, 12},
+        {kGameModeNormal, 13, kLevel2, 13}, {kGameModeNormal, 18, kLevel2, 18},
+        {kGameModeNormal, 19, kLevel3, 19}, {kGameModeNormal, 24, kLevel3, 24},
+        {kGameModeNormal, 25, kLevel4, 25}, {kGameModeNormal, 400, kLevel4, 400},
+        {kGameModeHard, 0, kLevel1, 7},     {kGameModeHard, 5, kLevel1, 12},
+        {kGameModeHard, 6, kLevel2, 13},    {kGameModeHard, 17, kLevel3, 24},
+        {kGameModeHard, 18, kLevel4, 25},   {kGameModeTime100m, 3, kLevel0, 3},
+        {kGameModeTime100m, 7, kLevel1, 7},
+    };
+    startScene(kGameModeNormal, false);
+    for (const auto& c : cases) {
+        manager()->activeMode = c.mode;
+        kit::ScopedLogCapture logs;
+        EXPECT_EQ(field->getLevel(c.count), c.level) << "mode " << c.mode << " count " << c.count;
+        char line[64];
+        snprintf(line, sizeof line, "ステージレベル：%d (count: %d)", static_cast<int>(c.level), c.logged);
+        EXPECT_TRUE(logs.contains(line)) << line;
+    }
+}
+
+TEST_F(StageTest, FirstSegmentIsLevelZeroInNormalAndOneInHard) {
+    {
+        kit::ScopedLogCapture logs;
+        startScene(kGameModeNormal, false);
+        EXPECT_TRUE(logs.contains("ステージレベル：0 (count: 0)"));
+        EXPECT_EQ(field->wallCount, 1);
+        EXPECT_DOUBLE_EQ(field->wallTop, 1000.0);
+        ASSERT_EQ(field->leftWalls.size(), 1u);
+        EXPECT_EQ(field->leftWalls.at(0)->getPosition(), kit::Vec2(0.f, 0.f));
+        EXPECT_DOUBLE_EQ(field->timeScale, 1.0);
+    }
+    kit::Director::getInstance()->purge();
+    {
+        kit::ScopedLogCapture logs;
+        startScene(kGameModeHard, false);
+        EXPECT_TRUE(logs.contains("ステージレベル：1 (count: 7)"));
+        EXPECT_DOUBLE_EQ(field->timeScale, 2.0);
+        EXPECT_FLOAT_EQ(field->player->getTimeScale(), 2.f);
+    }
+}
+
+TEST_F(StageTest, TimeAttackCyclesPatternsInFixedOrder) {
+    startScene(kGameModeTime100m, false);
+    // After the first segment (pattern 0) the queue holds 1 and 2.
+    ASSERT_EQ(field->wallPatterns.size(), 2u);
+    EXPECT_EQ(field->wallPatterns.at(0)->value, 1);
+    EXPECT_EQ(field->wallPatterns.at(1)->value, 2);
+    field->createWallWithPosition(b2Vec2(0.f, static_cast<float>(field->wallTop)));
+    field->createWallWithPosition(b2Vec2(0.f, static_cast<float>(field->wallTop)));
+    EXPECT_TRUE(field->wallPatterns.empty());
+    field->createWallWithPosition(b2Vec2(0.f, static_cast<float>(field->wallTop)));
+    // Refilled with 0, 1, 2 and the 0 taken: no shuffle, no pattern 4.
+    ASSERT_EQ(field->wallPatterns.size(), 2u);
+    EXPECT_EQ(field->wallPatterns.at(0)->value, 1);
+    EXPECT_EQ(field->wallPatterns.at(1)->value, 2);
+    EXPECT_EQ(field->wallCount, 4);
+    // Four segments of a time attack are all level 0: every obstacle comes from level-0 tables
+    // (patterns 0, 1, 2, 0 -> 5 + 5 + 4 + 5 obstacles).
+    EXPECT_EQ(field->blocks.size(), 19u);
+}
+
+TEST_F(StageTest, OtherModesDrawEachOfTheFourPatternsOncePerCycle) {
+    startScene(kGameModeNormal, false);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        std::multiset<int> seen;
+        // The queue is refilled when empty: 4 segments per cycle. The first cycle lost one entry
+        // to the first segment; count from the queue itself.
+        if (cycle == 0) {
+            EXPECT_EQ(field->wallPatterns.size(), 3u);
+            while (!field->wallPatterns.empty()) {
+                seen.insert(field->wallPatterns.front()->value);
+                field->createWallWithPosition(b2Vec2(0.f, static_cast<float>(field->wallTop)));
+            }
+            EXPECT_EQ(seen.size(), 3u);
+            EXPECT_EQ(std::set<int>(seen.begin(), seen.end()).size(), 3u);
+            continue;
+        }
+        field->updateWallPattern();
+        ASSERT_EQ(field->wallPatterns.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) seen.insert(field->wallPatterns.at(i)->value);
+        EXPECT_EQ(seen, (std::multiset<int>{0, 1, 2, 3}));
+        while (!field->wallPatterns.empty()) {
+            field->createWallWithPosition(b2Vec2(0.f, static_cast<float>(field->wallTop)));
+        }
+    }
+}
+
+struct TableCount {
+    int pattern;
+    int level;
+    size_t count;
+};
+
+TEST_F(StageTest, ObstacleTablesPlaceTheListedCountsAtFixedOffsets) {
+    const TableCount counts[] = {
+        {0, 0, 5},  {0, 1, 6},  {0, 2, 10}, {0, 3, 16}, {0, 4, 17}, {1, 0, 5},  {1, 1, 8},
+        {1, 2, 18}, {1, 3, 18}, {1, 4, 19}, {2, 0, 4},  {2, 1, 7},  {2, 2, 11}, {2, 3, 13},
+        {2, 4, 14}, {3, 0, 4},  {3, 1, 6},  {3, 2, 11}, {3, 3, 13}, {3, 4, 15},
+        // Outside the tables: pattern 1's obstacles, level 0's.
+        {7, 2, 10}, {-1, 0, 5}, {3, 9, 4},
+    };
+    startScene(kGameModeNormal, false);
+    for (const auto& c : counts) {
+        const size_t before = field->blocks.size();
+        field->createBlockWithPattern(static_cast<WallPattern>(c.pattern), b2Vec2(0.f, 20000.f),
+                                      static_cast<Level>(c.level));
+        EXPECT_EQ(field->blocks.size() - before, c.count) << "pattern " << c.pattern << " level " << c.level;
+    }
+
+    // Exact kinds and places of one layout: kWallPattern4, level 0, based at (0, 5000).
+    const size_t before = field->blocks.size();
+    field->createBlockWithPattern(kWallPattern4, b2Vec2(0.f, 5000.f), kLevel0);
+    struct Want {
+        BlockType type;
+        float x, y;
+    };
+    const Want want[] = {{kBlockTypeEnemy, 200, 5250},
+                         {kBlockTypeFixed, 100, 5500},
+                         {kBlockTypeNeedle, 232, 5500},
+                         {kBlockTypeEnemy, 200, 5850}};
+    ASSERT_EQ(field->blocks.size() - before, 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        PLXBlockB2Sprite* b = field->blocks.at(before + i);
+        EXPECT_EQ(b->blockType, want[i].type);
+        EXPECT_EQ(b->getPosition(), kit::Vec2(want[i].x, want[i].y));
+        const b2Vec2 p = b->body->GetPosition();
+        EXPECT_FLOAT_EQ(p.x * 32.f, want[i].x);
+        EXPECT_FLOAT_EQ(p.y * 32.f, want[i].y);
+        EXPECT_EQ(b->getParent(), field);
+        EXPECT_EQ(b->getZOrder(), 3);
+    }
+}
+
+TEST_F(StageTest, ObstacleBodiesMatchTheirKind) {
+    startScene(kGameModeNormal, false);
+    struct KindCase {
+        BlockType type;
+        b2BodyType bodyType;
+        bool sensor;
+        b2Shape::Type shape;
+        float extent;  // circle radius or box half width, metres
+    };
+    const KindCase kinds[] = {
+        {kBlockTypeFixed, b2_staticBody, false, b2Shape::e_polygon, 0.5f},
+        {kBlockTypeMove, b2_dynamicBody, false, b2Shape::e_polygon, 0.5f},
+        {kBlockTypeEnemy, b2_dynamicBody, false, b2Shape::e_circle, 14.f / 32.f},
+        {kBlockTypeNeedle, b2_staticBody, true, b2Shape::e_polygon, 4.f / 32.f},
+    };
+    for (const auto& k : kinds) {
+        kit::ScopedLogCapture logs;
+        field->createBlockWithPosition(b2Vec2(100.f, 9000.f), k.type);
+        PLXBlockB2Sprite* b = field->blocks.back();
+        EXPECT_TRUE(logs.contains("id: " + std::to_string(b->getIdentifier())));
+        ASSERT_NE(b->body, nullptr);
+        EXPECT_EQ(PLXB2Sprite::fromBody(b->body), b);
+        EXPECT_EQ(b->body->GetType(), k.bodyType);
+        const b2Fixture* f = b->body->GetFixtureList();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetNext(), nullptr);
+        EXPECT_EQ(f->IsSensor(), k.sensor);
+        EXPECT_FLOAT_EQ(f->GetFriction(), 3.f);
+        EXPECT_FLOAT_EQ(f->GetDensity(), 1.f);
+        EXPECT_EQ(f->GetFilterData().categoryBits, 0x0001);
+        EXPECT_EQ(f->GetFilterData().maskBits, 0xFFFF);
+        EXPECT_EQ(f->GetShape()->GetType(), k.shape);
+        if (k.shape == b2Shape::e_circle) {
+            EXPECT_FLOAT_EQ(f->GetShape()->m_radius, k.extent);
+        } else {
+            const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+            float maxX = 0.f;
+            for (int32 i = 0; i < poly->m_count; ++i) maxX = std::max(maxX, poly->m_vertices[i].x);
+            EXPECT_FLOAT_EQ(maxX, k.extent);
+        }
+        const bool moves = k.type == kBlockTypeMove || k.type == kBlockTypeEnemy;
+        EXPECT_EQ(b->moveJoint != nullptr, moves);
+        if (moves) EXPECT_EQ(b->moveJoint->GetType(), e_prismaticJoint);
+    }
+}
+
+TEST_F(StageTest, NeedlesOnTheRightHalfAreMirrored) {
+    startScene(kGameModeNormal, false);
+    const float half = Utils::getScreenSize().width / 2.f;
+    ASSERT_FLOAT_EQ(half, 160.f);
+    const std::pair<float, bool> cases[] = {{18.f, false}, {159.f, false}, {160.f, true}, {302.f, true}};
+    for (const auto& c : cases) {
+        field->createBlockWithPosition(b2Vec2(c.first, 9000.f), kBlockTypeNeedle);
+        EXPECT_EQ(field->blocks.back()->isFlipX(), c.second) << c.first;
+    }
+    // Other kinds are never mirrored.
+    field->createBlockWithPosition(b2Vec2(300.f, 9000.f), kBlockTypeFixed);
+    EXPECT_FALSE(field->blocks.back()->isFlipX());
+}
+
+TEST_F(StageTest, CrankSlidersMoveObstaclesAlongTheirOwnHeight) {
+    startScene(kGameModeNormal);
+    field->createBlockWithPosition(b2Vec2(160.f, 400.f), kBlockTypeMove);
+    PLXBlockB2Sprite* block = field->blocks.back();
+    field->createBlockWithPosition(b2Vec2(160.f, 300.f), kBlockTypeEnemy);
+    PLXBlockB2Sprite* enemy = field->blocks.back();
+
+    // The rod is rigid and the disc touches nothing of the play field.
+    int rods = 0, motors = 0;
+    for (b2Joint* j = field->world->GetJointList(); j; j = j->GetNext()) {
+        if (j->GetBodyB() != block->body && j->GetBodyB() != enemy->body && j->GetBodyA() != block->body) continue;
+        if (j->GetType() == e_distanceJoint) {
+            auto* d = static_cast<b2DistanceJoint*>(j);
+            EXPECT_FLOAT_EQ(d->GetMinLength(), d->GetLength());
+            EXPECT_FLOAT_EQ(d->GetMaxLength(), d->GetLength());
+            const float r = j->GetBodyB() == block->body ? 48.f : 32.f;
+            EXPECT_NEAR(d->GetLength() * 32.f, std::hypot(128.f, r), 1e-3);
+            EXPECT_NEAR(std::fabs(j->GetAnchorA().y * 32.f - j->GetBodyB()->GetPosition().y * 32.f), r, 1e-3);
+            b2Body* disc = j->GetBodyA();
+            EXPECT_EQ(disc->GetFixtureList()->GetFilterData().maskBits, 0x0002);
+            EXPECT_FLOAT_EQ(disc->GetFixtureList()->GetShape()->m_radius, 1.5f);
+            EXPECT_FLOAT_EQ(disc->GetPosition().x * 32.f, 288.f);
+            for (b2JointEdge* e = disc->GetJointList(); e; e = e->next) {
+                if (e->joint->GetType() != e_revoluteJoint) continue;
+                auto* m = static_cast<b2RevoluteJoint*>(e->joint);
+                EXPECT_TRUE(m->IsMotorEnabled());
+                EXPECT_FLOAT_EQ(m->GetMaxMotorTorque(), 10000.f);
+                const float speed = m->GetMotorSpeed();
+                if (j->GetBodyB() == block->body) {
+                    EXPECT_TRUE(speed >= 1.5f - 1e-5 && speed <= 2.0f + 1e-5) << speed;
+                } else {
+                    EXPECT_TRUE(speed >= 1.2f - 1e-5 && speed <= 2.1f + 1e-5) << speed;
+                }
+                EXPECT_EQ(e->other, field->groundBody);
+                ++motors;
+            }
+            ++rods;
+        }
+    }
+    EXPECT_EQ(rods, 2);
+    EXPECT_EQ(motors, 2);
+
+    // Run the field (player parked high on a wall so it stays out of the way).
+    field->startGame();
+    float minX = 1e9f, maxX = -1e9f;
+    for (int i = 0; i < 360; ++i) {
+        placePlayer(60.f, 700.f);
+        frame();
+        EXPECT_NEAR(block->body->GetPosition().y * 32.f, 400.f, 0.5f);
+        EXPECT_NEAR(enemy->body->GetPosition().y * 32.f, 300.f, 0.5f);
+        minX = std::min(minX, block->body->GetPosition().x * 32.f);
+        maxX = std::max(maxX, block->body->GetPosition().x * 32.f);
+        EXPECT_EQ(block->getPosition(), kit::Vec2(block->body->GetPosition().x * 32.f, block->body->GetPosition().y * 32.f));
+    }
+    // A stroke of 2 x 48 points around the start, give or take the rod's slant.
+    EXPECT_NEAR(maxX - minX, 96.f, 8.f);
+    EXPECT_LT(minX, 110.f);
+    EXPECT_GT(maxX, 190.f);
+}
+
+TEST_F(StageTest, ReleaseStageKeepsWallsGroundAndPlayerAndKeepsBodiesAtTheLimit) {
+    startScene(kGameModeNormal, false);
+    field->setPosition(kit::Vec2(0.f, -100.f));  // a camera that has moved up 220 points
+    // Obstacles at screen y 359, 360 (exactly the limit) and 361; all below 360 must go.
+    field->createBlockWithPosition(b2Vec2(100.f, 459.f), kBlockTypeFixed);
+    PLXBlockB2Sprite* below = field->blocks.back();
+    below->retain();
+    field->createBlockWithPosition(b2Vec2(100.f, 460.f), kBlockTypeFixed);
+    PLXBlockB2Sprite* at = field->blocks.back();
+    const size_t wallsL = field->leftWalls.size(), wallsR = field->rightWalls.size();
+    const int bodiesBefore = field->world->GetBodyCount();
+
+    field->releaseStage(360.f, false);
+    EXPECT_EQ(field->leftWalls.size(), wallsL);
+    EXPECT_EQ(field->rightWalls.size(), wallsR);
+    EXPECT_NE(field->groundBody, nullptr);
+    ASSERT_NE(playerBody(), nullptr);
+    EXPECT_EQ(field->player->getParent(), field);
+    EXPECT_FALSE(field->blocks.contains(below));
+    EXPECT_EQ(below->getParent(), nullptr);
+    EXPECT_EQ(below->body, nullptr);
+    below->release();
+    ASSERT_TRUE(field->blocks.contains(at));
+    EXPECT_NE(at->body, nullptr);
+    // Everything else of the first segment (obstacles at 300 and above: screen 200+) went, with
+    // their drive discs; what stays: ground, player, 2 walls, the block at the limit, and the
+    // first segment's obstacles at screen 360 and above (y >= 460: 500, 700, 800 + discs).
+    std::set<const b2Body*> bodies;
+    for (b2Body* b = field->world->GetBodyList(); b; b = b->GetNext()) bodies.insert(b);
+    EXPECT_TRUE(bodies.count(field->groundBody));
+    EXPECT_TRUE(bodies.count(playerBody()));
+    for (auto* w : field->leftWalls) EXPECT_TRUE(bodies.count(w->body));
+    for (auto* w : field->rightWalls) EXPECT_TRUE(bodies.count(w->body));
+    for (b2Body* b = field->world->GetBodyList(); b; b = b->GetNext()) {
+        if (b == field->groundBody || b == playerBody() || PLXB2Sprite::fromBody(b) &&
+            (field->leftWalls.contains(PLXB2Sprite::fromBody(b)) || field->rightWalls.contains(PLXB2Sprite::fromBody(b)))) {
+            continue;
+        }
+        EXPECT_GE(b->GetPosition().y * 32.f - 100.f, 360.f - 1e-3);
+    }
+    EXPECT_LT(field->world->GetBodyCount(), bodiesBefore);
+
+    // With walls: a segment whose corner is below the limit goes, its sprites too.
+    PLXB2Sprite* wall = field->leftWalls.at(0);
+    wall->retain();
+    field->releaseStage(360.f, true);
+    EXPECT_TRUE(field->leftWalls.empty());
+    EXPECT_TRUE(field->rightWalls.empty());
+    EXPECT_EQ(wall->getParent(), nullptr);
+    EXPECT_EQ(wall->body, nullptr);
+    wall->release();
+    EXPECT_NE(playerBody(), nullptr) << "the player is never released";
+}
+
+TEST_F(StageTest, ReleasingTheHeldBlockLeavesNoJointPointerBehind) {
+    startScene(kGameModeNormal);
+    field->createBlockWithPosition(b2Vec2(160.f, 600.f), kBlockTypeMove);
+    PLXBlockB2Sprite* block = field->blocks.back();
+    kit::safeAssign(field->holdTarget, static_cast<PLXB2Sprite*>(block));
+    field->holdSide = 3;
+    field->b2PlayerCreateJoint();
+    ASSERT_NE(field->holdJoint, nullptr);
+    ASSERT_NE(field->holdSubJoint, nullptr);
+    ASSERT_NE(block->moveJoint, nullptr);
+
+    field->setPosition(kit::Vec2(0.f, -2000.f));
+    field->releaseStage(-1000.f, true);  // the block (and the walls) are far below now
+    EXPECT_EQ(field->holdJoint, nullptr);
+    EXPECT_EQ(field->holdSubJoint, nullptr);
+    EXPECT_EQ(block->body, nullptr);
+    EXPECT_EQ(block->moveJoint, nullptr);
+    for (b2Joint* j = field->world->GetJointList(); j; j = j->GetNext()) {
+        EXPECT_NE(j->GetBodyA(), playerBody());
+        EXPECT_NE(j->GetBodyB(), playerBody());
+    }
+    // The frame loop copes with a target whose body is gone.
+    field->isHold = true;
+    field->b2PlayerCreateJoint();
+    EXPECT_EQ(field->holdJoint, nullptr);
+}
+
+}  // namespace
+}  // namespace playfield_test
