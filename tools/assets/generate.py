@@ -15,7 +15,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from gen import bmfont, common as C, contact, field, hero, particles, score, skeletons, sky, sounds, ui, walls  # noqa: E402
+from gen import bmfont, common as C, contact, field, hero, particles, readme, score, skeletons, sky, sounds, ui, walls  # noqa: E402,E501
 from gen.sheets import write_sheet  # noqa: E402
 from gen.common import LANGS  # noqa: E402
 from gen.texts import SHEETS, language_file, sheet_base  # noqa: E402
@@ -87,6 +87,7 @@ def main():
         return cache[key]
 
     sheet_frames = {}
+    sheet_info = {}
     for _, base, per_lang in SHEETS:
         for lang in (LANGS if per_lang else ("en",)):
             frames = {}
@@ -95,16 +96,16 @@ def main():
                     assert name not in frames, name
                     frames[name] = img
             name = sheet_base(base, per_lang, lang)
-            size, _ = write_sheet(hd, name, frames)
+            size, rects = write_sheet(hd, name, frames)
             sheet_frames[name] = frames
+            sheet_info[name] = (size, rects)
             print("sheet %-20s %4dx%-4d %3d frames" % (name, size[0], size[1], len(frames)))
 
     for name, img in ui.policy_icons().items():
         C.save_png(img, os.path.join(hd, name))
     C.write_text(os.path.join(out, "physics_wall.plist"), walls.shapes_plist())
-    skeletons.player(hd)
-    skeletons.enemy_skeleton(hd)
-    skeletons.banners(hd)
+    skels = {"game_player.json": skeletons.player(hd), "game_enemy.json": skeletons.enemy_skeleton(hd)}
+    skels.update({k + ".json": v for k, v in skeletons.banners(hd).items()})
     bmfont.generate(hd)
     particles.generate(out, hd)
     for lang in LANGS:
@@ -133,6 +134,31 @@ def main():
                     particles.TEXTURE: particles.texture()})))
             title = "Sky Hop assets (%s): frames at their size in points" % lang
             C.save_png(contact.render(groups_, title), os.path.join(review, "contact_sheet_%s.png" % lang))
+    # Drop whatever an earlier version of the generator wrote and this one no longer makes.
+    for d, _, files in os.walk(out):
+        for f in files:
+            p = os.path.abspath(os.path.join(d, f))
+            if p not in C.WRITTEN:
+                os.remove(p)
+                print("removed stale %s" % os.path.relpath(p, out))
+
+    if out == os.path.abspath(os.path.join(REPO, "assets")):
+        atlas_of = {"game_player.json": "game_player.atlas", "game_enemy.json": "game_enemy.atlas"}
+        others = []
+        for name, doc in sorted(skels.items()):
+            others.append(("hd/" + name, "skeleton with atlas hd/%s; animations %s; slots %s" % (
+                atlas_of.get(name, "game_title.atlas"), ", ".join('"%s"' % a for a in doc["animations"]),
+                ", ".join(s["name"] for s in doc["slots"]))))
+        for name in ("game_player.atlas", "game_enemy.atlas", "game_title.atlas"):
+            others.append(("hd/" + name, "page hd/" + name.replace(".atlas", ".png")))
+        others += [("hd/cmm_icon_policy_u.png", "image file"), ("hd/cmm_icon_policy_d.png", "image file"),
+                   ("hd/fnt_version.fnt", "page hd/fnt_version.png; digits, point, letters, space, ( ) - _"),
+                   ("physics_wall.plist", "shapes " + ", ".join("wall%d_%s" % (p, s) for p in range(1, 5)
+                                                                for s in ("left", "right"))),
+                   ("pex_result_confetti.plist", "texture hd/" + particles.TEXTURE)]
+        others += [("localized_%s" % lang, "") for lang in LANGS]
+        others += [("%s.mp3" % n, "effect %d" % i) for i, n in enumerate(sounds.EFFECTS)]
+        readme.write(os.path.join(HERE, "README.md"), sheet_info, others)
     print("assets written to %s" % out)
 
 

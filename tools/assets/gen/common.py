@@ -122,7 +122,6 @@ def radial(w, h, inner, outer, cx=None, cy=None, radius=None):
     cx = w / 2 if cx is None else cx
     cy = h / 2 if cy is None else cy
     radius = radius or max(w, h) / 2
-    small = max(1, min(w, h) // 4)
     sw, sh = max(1, w // 4), max(1, h // 4)
     img = Image.new("RGBA", (sw, sh))
     px = img.load()
@@ -133,7 +132,6 @@ def radial(w, h, inner, outer, cx=None, cy=None, radius=None):
             d = math.hypot((x + 0.5) * w / sw - cx, (y + 0.5) * h / sh - cy) / radius
             t = max(0.0, min(1.0, d))
             px[x, y] = tuple(int(round(lerp(a, b, t))) for a, b in zip(inner, outer))
-    del small
     return img.resize((w, h), Image.BICUBIC)
 
 
@@ -174,35 +172,6 @@ def poly_mask(size, pts, ss=4):
     def d(dr, k):
         dr.polygon([(x * k, y * k) for x, y in pts], fill=255)
     return shape_mask(size, d, ss)
-
-
-def shrink(mask, px):
-    """Erode an L mask by about px pixels (anti-aliased)."""
-    if px <= 0:
-        return mask
-    blurred = mask.filter(ImageFilter.GaussianBlur(px * 0.6))
-    return blurred.point(lambda v: max(0, min(255, (v - 200) * 255 // 55)))
-
-
-def outline_of(mask, width):
-    """A ring of the given width around the outside of mask."""
-    grown = mask.filter(ImageFilter.MaxFilter(width * 2 + 1))
-    return grown
-
-
-def grow(mask, width):
-    size = width * 2 + 1
-    if size <= 1:
-        return mask
-    out = mask
-    # MaxFilter sizes must be odd; apply in steps to stay fast for big widths.
-    while size > 1:
-        step = min(size, 9)
-        if step % 2 == 0:
-            step -= 1
-        out = out.filter(ImageFilter.MaxFilter(step))
-        size -= step - 1
-    return out
 
 
 def soft_shadow(mask, offset, blur, opacity, colour=(0, 0, 0)):
@@ -298,7 +267,12 @@ def save_png(img, path):
     write_bytes(path, buf.getvalue())
 
 
+# Every file written by this run, so the generator can drop files it no longer makes.
+WRITTEN = set()
+
+
 def write_bytes(path, data):
+    WRITTEN.add(os.path.abspath(path))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     # Leave an identical file untouched so a regeneration does not even change its mtime.
     if os.path.exists(path):

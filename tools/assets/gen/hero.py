@@ -52,13 +52,13 @@ def eyes(kind):
     img = _canvas(w, h)
     d = ImageDraw.Draw(img)
     k = K
-    cols = [w / 2 - 9, w / 2 + 9]
+    cols = [w / 2 - 10, w / 2 + 10]
     cy = h / 2
     lw = int(2.6 * k)
     for i, cx in enumerate(cols):
         if kind == "open":
-            d.ellipse([(cx - 6) * k, (cy - 8.5) * k, (cx + 6) * k, (cy + 8.5) * k], fill=C.rgba(EYE))
-            d.ellipse([(cx - 1.5) * k, (cy - 6.5) * k, (cx + 3) * k, (cy - 2) * k], fill=(255, 255, 255, 255))
+            d.ellipse([(cx - 6.8) * k, (cy - 9.5) * k, (cx + 6.8) * k, (cy + 9.5) * k], fill=C.rgba(EYE))
+            d.ellipse([(cx - 1.5) * k, (cy - 7.5) * k, (cx + 3.5) * k, (cy - 2.5) * k], fill=(255, 255, 255, 255))
             d.ellipse([(cx + 0.5) * k, (cy + 2) * k, (cx + 2.5) * k, (cy + 4) * k], fill=(255, 255, 255, 200))
         elif kind == "closed":
             d.arc([(cx - 6) * k, (cy - 5) * k, (cx + 6) * k, (cy + 5) * k], 10, 170, fill=C.rgba(EYE), width=lw)

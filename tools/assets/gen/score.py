@@ -22,7 +22,6 @@ OUTLINE = (24, 34, 76)
 
 
 def _glyph(txt, style, fnt, stroke, width=None):
-    pad = 6
     probe = Image.new("L", (400, H + 40), 0)
     d = ImageDraw.Draw(probe)
     d.text((20, BASELINE + 20), txt, font=fnt, anchor="ls", fill=255, stroke_width=stroke)
@@ -48,7 +47,6 @@ def _glyph(txt, style, fnt, stroke, width=None):
                stroke_fill=C.rgba((214, 222, 236)))
         d.text((ox, BASELINE), txt, font=fnt, anchor="ls", fill=C.rgba(C.WHITE))
         img.alpha_composite(layer)
-    del pad
     # Keep the margin strictly transparent whatever the outline did.
     a = img.getchannel("A")
     clear = Image.new("L", img.size, 0)

@@ -174,12 +174,7 @@ def player(out_dir):
         "slots": slots_of(pose(0, "eyes_dizzy", "mouth_wavy", stars=True)),
     }
     doc = {"bones": bones, "slots": slots, "skins": {"default": skin}, "animations": anims}
-    C.write_text("%s/game_player.json" % out_dir, _dump(_clean(doc)))
-    return doc
-
-
-def _clean(doc):
-    """Attachment keys with a None name hide the slot: JSON null."""
+    C.write_text("%s/game_player.json" % out_dir, _dump(doc))
     return doc
 
 

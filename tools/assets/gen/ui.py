@@ -311,9 +311,6 @@ def result_bg(lang):
     f = C.fit_font(cap, C.ui_font_kind(lang), 26, 120, 30)
     # The best label is right-aligned at x +135 points, 72 to 88 points above the centre.
     C.draw_text(img, (w / 2 + 100, h / 2 - 160), cap, f, C.rgba(C.INK_SOFT), anchor="rm", bold=_bold(lang))
-    cap2 = WORDS["score"][lang]
-    f2 = C.fit_font(cap2, C.ui_font_kind(lang), 26, 140, 30)
-    C.draw_text(img, (w / 2 + 270, h / 2 - 268), cap2, f2, C.rgba(C.INK_SOFT), anchor="rm", bold=_bold(lang))
     return img
 
 
@@ -340,7 +337,7 @@ MODE_COLOURS = {1: "blue", 2: "red", 3: "green"}
 
 
 def result_modes(lang):
-    return {"result_mode_%d.png" % m: _ribbon(300, 64, C.BUTTON_COLOURS[MODE_COLOURS[m]], WORDS["mode%d" % m][lang],
+    return {"result_mode_%d.png" % m: _ribbon(256, 60, C.BUTTON_COLOURS[MODE_COLOURS[m]], WORDS["mode%d" % m][lang],
                                              lang, 34) for m in (1, 2, 3)}
 
 
@@ -416,16 +413,19 @@ def title(lang):
     img = C.new(w, h)
     word = WORDS["title"][lang]
     kind = "latin_bold" if lang == "en" else C.ui_font_kind(lang)
-    main_h = 110 if lang == "en" else 92
-    f = C.fit_font(word, kind, 120, w - 150, main_h, stroke=10)
+    bold = {"en": 0, "ja": 2, "ko": 2}[lang]
+    ball_w = 128
+    f = C.fit_font(word, kind, 120, w - ball_w - 30, 110 if lang == "en" else 100, stroke=10 + bold)
+    tw = C.text_size(word, f, 10 + bold)[0]
+    x0 = (w - (ball_w + 6 + tw)) / 2
+    cx, cy = x0 + ball_w + 6 + tw / 2, h * 0.44
     layer = C.new(w, h)
-    cx, cy = w / 2 + 50, h * 0.44
     C.draw_text(layer, (cx, cy + 8), word, f, C.rgba((10, 40, 100)), stroke=12, stroke_fill=C.rgba((10, 40, 100)),
-                bold=_bold(lang) * 2)
-    C.draw_text(layer, (cx, cy), word, f, C.rgba(C.WHITE), stroke=10, stroke_fill=C.rgba(C.INK), bold=_bold(lang) * 2)
+                bold=bold)
+    C.draw_text(layer, (cx, cy), word, f, C.rgba(C.WHITE), stroke=10, stroke_fill=C.rgba(C.INK), bold=bold)
     # Warm gradient inside the letters.
     fill_mask = C.new(w, h)
-    C.draw_text(fill_mask, (cx, cy), word, f, C.rgba(C.WHITE), bold=_bold(lang) * 2)
+    C.draw_text(fill_mask, (cx, cy), word, f, C.rgba(C.WHITE), bold=bold)
     grad = C.vgradient(w, h, [(0.1, (255, 240, 120)), (0.45, (255, 190, 50)), (0.7, (255, 120, 40))])
     grad.putalpha(fill_mask.getchannel("A"))
     layer.alpha_composite(grad)
@@ -436,10 +436,10 @@ def title(lang):
     layer.alpha_composite(shine)
     img.alpha_composite(layer)
     sub = WORDS["title_sub"][lang]
-    fs = C.fit_font(sub, "latin_bold", 30, w - 180, 36, stroke=4)
-    C.draw_text(img, (cx, h * 0.86), sub, fs, C.rgba(C.WHITE), stroke=4, stroke_fill=C.rgba((30, 110, 200)))
-    ball = hero.face_picture(128, "happy")
-    img.alpha_composite(ball, (8, int(h * 0.44 - 64)))
+    fs = C.fit_font(sub, "latin_bold", 30, w - 60, 36, stroke=4)
+    C.draw_text(img, (w / 2 + 40, h * 0.86), sub, fs, C.rgba(C.WHITE), stroke=4, stroke_fill=C.rgba((30, 110, 200)))
+    ball = hero.face_picture(ball_w, "happy")
+    img.alpha_composite(ball, (int(x0), int(cy - ball_w / 2)))
     return img
 
 

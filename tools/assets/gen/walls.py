@@ -162,12 +162,12 @@ def picture(pattern):
     tex.alpha_composite(shadow)
 
     # Moss where the rock faces up (a ledge): inside the rock, with open air a few pixels above.
-    above = ImageChops.offset(mask, 0, 12)
-    ledge = ImageChops.subtract(mask, above).filter(ImageFilter.GaussianBlur(2))
+    above = ImageChops.offset(mask, 0, 22)
+    ledge = ImageChops.subtract(mask, above).filter(ImageFilter.GaussianBlur(3))
     moss = Image.new("RGBA", (PW, PH), C.rgba(MOSS))
     moss.putalpha(ledge.point(lambda v: min(255, v * 2)))
     tex.alpha_composite(moss)
-    above2 = ImageChops.offset(mask, 0, 5)
+    above2 = ImageChops.offset(mask, 0, 9)
     ledge2 = ImageChops.subtract(mask, above2)
     mossl = Image.new("RGBA", (PW, PH), C.rgba(MOSS_LIGHT))
     mossl.putalpha(ledge2)

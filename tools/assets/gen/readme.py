@@ -1,0 +1,94 @@
+"""tools/assets/README.md: how the assets are made and what the game can load, listed from the
+files just written so the list cannot drift from them."""
+
+import os
+
+from .texts import SHEETS, sheet_base
+
+INTRO = """# Game assets and their generator
+
+`/usr/bin/python3 tools/assets/generate.py` writes everything the game loads into `assets/`
+(`--out DIR` writes elsewhere; `--no-contact` skips the review sheets). A second run writes the
+same bytes: every random choice is seeded, PNG files carry no time or text chunks, sox runs in
+repeatable mode without dither and lame writes no tag. The build and the tests use the committed
+files; only regenerating needs these Debian packages:
+
+    python3-pil sox libsox-fmt-mp3 lame fonts-dejavu-core fonts-vlgothic fonts-nanum
+
+(`libsox-fmt-mp3` lets the sound tests decode the mp3 files.) The tests are under `tests/assets`
+(ctest label `assets`); `assets/review/contact_sheet_*.png` shows every frame with its name.
+
+## Where things are
+
+- `assets/hd/`: everything measured in pixels of content scale 2: the sprite sheets (`.plist`
+  beside its `.png`), skeletons (`.json`) with their atlases (`.atlas` beside its page `.png`),
+  the bitmap font (`fnt_version.fnt` and `fnt_version.png`), the two policy icons (image files,
+  not frames) and the confetti texture.
+- `assets/`: the language files `localized_en`, `localized_ja`, `localized_ko`, the wall shapes
+  `physics_wall.plist`, the particle file `pex_result_confetti.plist` (its `textureFileName` is
+  found through the search path, so in `hd/`), and the nine sound effects (`.mp3`, mono, 44.1 kHz).
+
+## Formats, as written
+
+- Sprite sheets (DESIGN 5.1): frame rectangles in texture pixels, origin at the top-left corner;
+  no frame is trimmed or rotated (`offset` `{0,0}`, `sourceSize` = frame size); each frame has a
+  2-pixel border that repeats its edge pixels. Texture sides are powers of two, at most 2048.
+- Shapes (DESIGN 5.2): one fixture per wall side, made of convex counter-clockwise quads in points
+  relative to the segment's bottom-left corner (the body's origin); category 1, mask 0xFFFF,
+  friction 0.5. The right-side shapes lie at x 236..320 of the same segment frame, since both
+  wall bodies sit at the segment's corner. Faces: needles at x 18/302 stand against faces at
+  14/306, at 48/272 against 44/276, at 88/232 against 84/236; every pattern has its faces at
+  44/276 at heights 0 and 1000, so segments stack without a step.
+- Skeletons (DESIGN 5.3): units are hd pixels, y up, rotations in degrees counter-clockwise.
+  Every animated bone has the identity setup pose and every animation keys all of them (and every
+  slot that changes attachment) at time 0, so keys may be applied on top of the setup pose or in
+  place of it with the same result. Slots whose attachment key is `null` are hidden. Attachment
+  names equal atlas region names. Atlas `xy` is the region's top-left corner in the page.
+- The hero faces right when its skeleton's x scale is positive; a wall it holds is on its left.
+  `hold` shows hands on that side. `stand` and `fly` loop seamlessly; the others end in a pose
+  that stays.
+- Banners: `fadein`/`fadein2` start fully transparent (their first pose, shown by an update of
+  0 s, is empty) and end opaque; `fadeout`/`fadeout2` end with the text transparent.
+- Bitmap font: the common text form with `info`, `common`, `page`, `chars`, `char` lines.
+- Particle file: the usual emitter keys (`maxParticles`, `duration`, `emissionRate`,
+  `particleLifespan[Variance]`, `angle[Variance]`, `speed[Variance]`, `gravityx/y`,
+  `sourcePositionVariancex/y`, `start/finishParticleSize[Variance]`, `start/finishColor*` and
+  their variances, `rotationStart/End[Variance]`, `blendFuncSource/Destination`, `emitterType` 0,
+  `textureFileName`); sizes, speeds and distances in points, angles in degrees (270 = down).
+- Score characters: 64 pixels high, 8 transparent pixels (the label's 4-point margin) on every
+  side, one baseline for all; digits share one width.
+"""
+
+
+def _listing(sheet_info, other_files):
+    out = ["## Sheets loaded at start-up", "",
+           "Each language file names its five sheets under the keys below. Sheets with words exist per "
+           "language; the others are shared.", ""]
+    out.append("| key | en | ja | ko |")
+    out.append("|---|---|---|---|")
+    for key, base, per_lang in SHEETS:
+        names = [sheet_base(base, per_lang, lang) for lang in ("en", "ja", "ko")]
+        out.append("| %s_PLIST / _PNG | %s | %s | %s |" % (key, *("`%s.plist/.png`" % n for n in names)))
+    out.append("")
+    for key, base, per_lang in SHEETS:
+        name = sheet_base(base, per_lang, "en")
+        size, rects = sheet_info[name]
+        title = base + ("_<lang>" if per_lang else "")
+        out.append("### %s (%s, %dx%d, %d frames)" % (title, key, size[0], size[1], len(rects)))
+        out.append("")
+        for fname in sorted(rects):
+            x, y, w, h = rects[fname]
+            out.append("- `%s` %dx%d px" % (fname, w, h))
+        out.append("")
+    out += ["## Other files", ""]
+    for path, note in other_files:
+        out.append("- `%s`%s" % (path, (": " + note) if note else ""))
+    out.append("")
+    return "\n".join(out)
+
+
+def write(path, sheet_info, other_files):
+    text = INTRO + "\n" + _listing(sheet_info, other_files)
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
