@@ -4,7 +4,7 @@
 #include "base/geometry.h"
 
 /// The game mode; the manager's activeMode holds the one being played (not saved).
-enum GameMode {
+enum GameMode : int {
     kGameModeAll = 0,       ///< no single mode: every leaderboard
     kGameModeNormal = 1,    ///< score mode, metres, higher is better
     kGameModeHard = 2,      ///< hard score mode, metres, higher is better
@@ -12,7 +12,7 @@ enum GameMode {
 };
 
 /// The play scene's state, read by the head-up display, the background and the play field.
-enum GameState {
+enum GameState : int {
     kGameStateLoading = 0,
     kGameStatePlaying = 1,
     kGameStatePaused = 2,
@@ -20,7 +20,7 @@ enum GameState {
 };
 
 /// Who stopped the frame loop; only the same reason restarts it. 0 means nobody.
-enum kControlType {
+enum kControlType : int {
     kControlTypeNone = 0,
     kControlTypeBackground = 1,  ///< the application went to the background
     kControlTypeAds = 5,         ///< a full-screen advertisement is on screen
@@ -54,7 +54,7 @@ constexpr kit::Color3B kColorTime = kit::Color3B(185, 210, 179);
 constexpr kit::Color3B kColorRecord = kit::Color3B(255, 196, 255);
 
 /// Dialog tags: 0 expects no answer; 101 asks to continue after a video; 10001 asks to exit.
-enum DialogTag {
+enum DialogTag : int {
     kDialogTagNone = 0,
     kDialogTagVideoContinue = 101,
     kDialogTagExit = 10001,

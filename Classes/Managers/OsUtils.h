@@ -12,7 +12,7 @@
 #include <string>
 
 /// A host callback waiting in OsUtils::pendingCallbacks.
-enum CallbackType {
+enum CallbackType : int {
     kCallbackCloseAdsInterstitial = 1,  ///< replayed as onCloseAdsInterstitial()
     kCallbackShowVideoAds = 2,          ///< replayed as onShowVideoAds()
     kCallbackCloseVideoAds = 3,         ///< replayed as onCloseVideoAds()

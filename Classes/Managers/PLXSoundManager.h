@@ -4,7 +4,7 @@
 #include "Managers/PLXSoundBaseManager.h"
 
 /// Effect ids.
-enum SoundEffectId {
+enum SoundEffectId : int {
     kSoundEffSelect = 0,     ///< every button tap
     kSoundEffCancel = 1,
     kSoundEffBeep = 2,       ///< a locked mode
