@@ -53,7 +53,8 @@ def face():
         d.ellipse([(cx - 3.5 + sgn * 1) * k, (cy - 3) * k, (cx + 3.5 + sgn * 1) * k, (cy + 5) * k], fill=(220, 20, 40, 255))
         d.ellipse([(cx - 1.5 + sgn * 1) * k, (cy - 0.5) * k, (cx + 1.5 + sgn * 1) * k, (cy + 2.5) * k], fill=C.rgba(LINE))
         # Angry brows cover the top of each eye.
-        brow = [(cx - 10 * sgn, cy - 10), (cx + 10 * sgn, cy - 3), (cx + 10 * sgn, cy - 7), (cx - 9 * sgn, cy - 14)]
+        inner, outer = cx - 10 * sgn, cx + 10 * sgn
+        brow = [(inner, cy - 1), (outer, cy - 11), (outer, cy - 15), (inner, cy - 5)]
         d.polygon([(x * k, y * k) for x, y in brow], fill=C.rgba(LINE))
     my = 30
     d.chord([(w / 2 - 11) * k, (my - 7) * k, (w / 2 + 11) * k, (my + 7) * k], 0, 180, fill=C.rgba(LINE))

@@ -66,9 +66,9 @@ def needle():
         body = [(2, y0 + 1.5), tip, (2, y0 + step - 1.5)]
         d.polygon([(x * ss, y * ss) for x, y in body], fill=(40, 34, 52, 255))
         inner = [(3.4, y0 + 4.5), (w - 3.2, y0 + step / 2), (3.4, y0 + step - 4.5)]
-        d.polygon([(x * ss, y * ss) for x, y in inner], fill=(206, 214, 232, 255))
+        d.polygon([(x * ss, y * ss) for x, y in inner], fill=(132, 140, 166, 255))
         hi = [(3.4, y0 + 4.5), (w - 3.2, y0 + step / 2), (3.4, y0 + step / 2)]
-        d.polygon([(x * ss, y * ss) for x, y in hi], fill=(250, 252, 255, 255))
+        d.polygon([(x * ss, y * ss) for x, y in hi], fill=(220, 226, 242, 255))
         red = [(w - 6, y0 + step / 2 - 1.6), (w - 2.4, y0 + step / 2), (w - 6, y0 + step / 2 + 1.6)]
         d.polygon([(x * ss, y * ss) for x, y in red], fill=(230, 40, 60, 255))
     d.rectangle([0, 0, 3.4 * ss, h * ss], fill=(40, 34, 52, 255))

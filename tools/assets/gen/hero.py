@@ -107,7 +107,7 @@ def cheeks():
     img = _canvas(w, h)
     d = ImageDraw.Draw(img)
     k = K
-    for cx in (8, w - 6):
+    for cx in (10, 40):
         d.ellipse([(cx - 6) * k, 2 * k, (cx + 6) * k, (h - 2) * k], fill=C.rgba(CHEEK, 170))
     return _done(img)
 
