@@ -8,6 +8,10 @@
 #include "base/log.h"
 #include "core/director.h"
 #include "core/notification_center.h"
+#include "nodes/render_texture.h"
+#include "nodes/scene.h"
+#include "render/renderer.h"
+#include "Utils/Utils.h"
 
 const SafeAreaInsets OsUtils::kSafeAreaInsetsZero = {};
 
@@ -20,6 +24,31 @@ SafeAreaInsets OsUtils::getSafeAreaInsets() {
 void OsUtils::postSns(const std::string&, const std::string&) {}
 
 void OsUtils::onPostSnsClose() {}
+
+std::string OsUtils::saveScreenShot() {
+    static const char* const kFileName = "screenshot.jpg";
+    const kit::Size size = Utils::getScreenSize();
+    kit::RenderTexture* texture =
+        kit::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (!texture) {
+        kit::log("saveScreenShot: no render texture of %dx%d", static_cast<int>(size.width),
+                 static_cast<int>(size.height));
+        return "";
+    }
+    texture->setPosition(kit::Vec2(size.width / 2, size.height / 2));
+    texture->begin();
+    if (kit::Scene* scene = kit::Director::getInstance()->getRunningScene()) {
+        scene->visit(kit::Renderer::getInstance(), kit::AffineTransform::identity());
+    }
+    texture->end();
+    // A name is handed out only for a picture written now: an older file must not be shared
+    // as this screen.
+    if (!texture->saveToFile(kFileName, kit::RenderTexture::ImageFormat::JPEG)) {
+        kit::log("saveScreenShot: \"%s\" could not be written", kFileName);
+        return "";
+    }
+    return kFileName;
+}
 
 void OsUtils::gotoTop() {}
 

@@ -55,7 +55,8 @@ public:
     virtual void postSns(const std::string& text, const std::string& imagePath);
     /// The host closed its share view. Generic: nothing.
     virtual void onPostSnsClose();
-    /// Renders the running scene into "screenshot.jpg" in the writable folder; returns that name.
+    /// Renders the running scene into "screenshot.jpg" in the writable folder; returns that name,
+    /// or "" when no picture could be written (no GL context, no room).
     virtual std::string saveScreenShot();
     virtual void startGame() = 0;
     virtual void endGame() = 0;

@@ -19,4 +19,3 @@ set(RECORDS_GAME_SOURCES
   Utils/Utils.cpp
   Utils/DirectionData.cpp)
 list(TRANSFORM RECORDS_GAME_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/Classes/")
-list(APPEND RECORDS_GAME_SOURCES "${CMAKE_SOURCE_DIR}/tests/records/screenshot_pending.cpp")
