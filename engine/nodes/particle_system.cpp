@@ -3,6 +3,8 @@
 #include "base/dictionary.h"
 #include "base/log.h"
 #include "base/value.h"
+#include "nodes/sprite_frame.h"
+#include "nodes/sprite_frame_cache.h"
 #include "platform/file_utils.h"
 #include "platform/plist.h"
 #include "render/texture2d.h"
@@ -159,13 +161,21 @@ bool ParticleSystem::initWithDictionary(const Dictionary* d, const std::string& 
 }
 
 bool ParticleSystem::loadTexture(const std::string& name, const std::string& dir) {
-    auto* cache = TextureCache::getInstance();
-    Texture2D* t = nullptr;
-    if (!dir.empty() && name[0] != '/') {
-        // Beside the plist first (its "hd" sibling folder wins), then the search paths.
-        t = cache->addImage(FileUtils::getInstance()->fullPathForFilename(name));
+    // A frame of a loaded sheet first (no log when there is none), then an image file.
+    auto* frames = SpriteFrameCache::getInstance();
+    if (frames->hasSpriteFrame(name)) {
+        SpriteFrame* f = frames->getSpriteFrameByName(name);
+        if (f && f->getTexture()) {
+            setTextureWithRect(f->getTexture(), f->getRectInPixels());
+            return true;
+        }
     }
-    if (!t) t = cache->addImage(name);
+    // Then the search paths ("hd/" first), then beside the plist.
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(name);
+    if (path.empty() && !dir.empty() && name[0] != '/' && files->isFileExist(dir + name)) path = dir + name;
+    if (path.empty()) return false;
+    Texture2D* t = TextureCache::getInstance()->addImage(path);
     if (!t) return false;
     setTexture(t);
     return true;

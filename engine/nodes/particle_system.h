@@ -37,7 +37,7 @@ public:
 
     bool initWithFile(const std::string& plistFile);
     /// Reads the settings; textureFileName is looked up as a sprite frame, then as an image
-    /// beside the plist (dir), then through the search paths.
+    /// through the search paths, then beside the plist (dir).
     bool initWithDictionary(const Dictionary* dict, const std::string& dir = "");
     bool initWithTotalParticles(unsigned n);
 
@@ -52,6 +52,12 @@ public:
     bool isFull() const { return particles_.size() >= totalParticles_; }
     /// The particles alive.
     unsigned getParticleCount() const { return unsigned(particles_.size()); }
+    /// Where particle i is, relative to the node's origin at its birth (points; i < count).
+    Vec2 getParticlePosition(size_t i) const { return i < particles_.size() ? particles_[i].pos : Vec2(); }
+    /// The colour of particle i now (0..1, not premultiplied).
+    Color4F getParticleColor(size_t i) const { return i < particles_.size() ? particles_[i].color : Color4F(); }
+    /// The size of particle i now (points).
+    float getParticleSize(size_t i) const { return i < particles_.size() ? particles_[i].size : 0.f; }
     /// Removes the node from its parent once it stopped and its last particle died.
     void setAutoRemoveOnFinish(bool v) { autoRemoveOnFinish_ = v; }
     bool isAutoRemoveOnFinish() const { return autoRemoveOnFinish_; }
