@@ -3,6 +3,7 @@
 
 import filecmp
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -21,7 +22,27 @@ def listing(root):
     return out
 
 
+def png_chunks(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, out = 8, []
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        out.append(kind.decode("ascii"))
+        pos += 12 + n
+    return out
+
+
 class Regenerate(unittest.TestCase):
+    def test_pictures_carry_no_time_or_text(self):
+        for d, _, files in os.walk(A.ASSETS):
+            for f in files:
+                if f.endswith(".png"):
+                    chunks = png_chunks(os.path.join(d, f))
+                    self.assertEqual([c for c in chunks if c in ("tIME", "tEXt", "zTXt", "iTXt")], [], f)
+
+
     def test_second_run_changes_nothing(self):
         with tempfile.TemporaryDirectory(prefix="skyhop-assets-") as tmp:
             out = os.path.join(tmp, "assets")
