@@ -11,6 +11,8 @@ set(RECORDS_GAME_SOURCES
   Data/AppData.cpp
   Managers/PLXGameManager.cpp
   Managers/PLXMainManager.cpp
+  Managers/PLXSoundEntity.cpp
+  Managers/PLXSoundBaseManager.cpp
   Managers/PLXSoundManager.cpp
   Managers/PLXSnsManager.cpp
   Managers/OsUtils.cpp
