@@ -116,6 +116,30 @@ protected:
         body->SetAwake(true);
     }
 
+    /// The x (points) of a wall's face at height y (points), found by a ray from mid-shaft.
+    float wallFace(bool left, float y) const {
+        const float from = 160.f, to = left ? -1.f : 321.f;
+        b2RayCastInput in;
+        in.p1 = b2Vec2(from / 32.f, y / 32.f);
+        in.p2 = b2Vec2(to / 32.f, y / 32.f);
+        in.maxFraction = 1.f;
+        float best = 1.f;
+        for (PLXB2Sprite* wall : left ? field->leftWalls : field->rightWalls) {
+            for (b2Fixture* f = wall->body->GetFixtureList(); f; f = f->GetNext()) {
+                b2RayCastOutput out;
+                if (f->RayCast(&out, in, 0) && out.fraction < best) best = out.fraction;
+            }
+        }
+        return from + (to - from) * best;
+    }
+    /// The player's x touching a wall at height y (overlapping it by one point).
+    float againstWall(bool left, float y) const {
+        return left ? wallFace(true, y) + 15.f : wallFace(false, y) - 15.f;
+    }
+
+    /// Removes every obstacle (and drive disc) so the player can be placed anywhere.
+    void clearObstacles() { field->releaseStage(1e9f, false); }
+
     PLXGameScene* scene = nullptr;
     PLXGameMainLayer* field = nullptr;
     kit::RecordingAudioBackend* audio = nullptr;

@@ -1,0 +1,421 @@
+// The player's moves (kicks, reserved kicks, brake, drop, holds and the hold timer) and the
+// contact table (walls, block sides with their diagonals, enemies, needles, the ground).
+#include "field_fixture.h"
+
+#include <cmath>
+
+namespace playfield_test {
+namespace {
+
+constexpr float kMass = 3.14159265f * 0.25f * 1.1f;  // the player's mass, kg
+
+class MovesTest : public FieldTest {
+protected:
+    /// A started run with no obstacles, the player floating (no gravity) at (x, y) points.
+    void floatingRun(GameMode mode, float x, float y) {
+        startScene(mode);
+        field->startGame();
+        clearObstacles();
+        playerBody()->SetGravityScale(0.f);
+        placePlayer(x, y);
+    }
+    /// One world-free check of a kick: velocity before and after b2PlayerJump.
+    b2Vec2 kickFrom(const b2Vec2& v) {
+        playerBody()->SetLinearVelocity(v);
+        field->b2PlayerJump(true);
+        return playerBody()->GetLinearVelocity();
+    }
+    /// Puts the player against a fixed block with offset d (metres) from the block's centre.
+    PLXBlockB2Sprite* blockAt(float x, float y) {
+        field->createBlockWithPosition(b2Vec2(x, y), kBlockTypeFixed);
+        return field->blocks.back();
+    }
+};
+
+TEST_F(MovesTest, KicksGoAwayFromTheWallWithTheFixedImpulseAfterTheBrake) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    struct Case {
+        HumanDirection facing;
+        b2Vec2 before;
+    };
+    const Case cases[] = {
+        {kHumanDirectionLeft, b2Vec2(0.f, 0.f)},    // from the right wall: (-4.5, 8)
+        {kHumanDirectionRight, b2Vec2(0.f, 0.f)},   // from the left wall: (+4.5, 8)
+        {kHumanDirectionRight, b2Vec2(3.f, -6.f)},  // in the air: the brake leaves v (1 - 1/m)
+    };
+    for (const auto& c : cases) {
+        field->jumpCount = 2;
+        field->player->updateDirection(c.facing);
+        const b2Vec2 after = kickFrom(c.before);
+        const float d = c.facing == kHumanDirectionLeft ? -1.f : 1.f;
+        EXPECT_NEAR(after.x, c.before.x * (1.f - 1.f / kMass) + d * 4.5f / kMass, 1e-4);
+        EXPECT_NEAR(after.y, c.before.y * (1.f - 1.f / kMass) + 8.f / kMass, 1e-4);
+        EXPECT_EQ(field->jumpCount, 1);
+        EXPECT_EQ(field->player->getPattern(), kHumanPatternJump);
+    }
+    EXPECT_EQ(effectCount("game_jump"), 3);
+    // Without the sound argument, or with sound off, the kick is silent.
+    field->jumpCount = 2;
+    field->b2PlayerJump(false);
+    manager()->commonEt->isSound = false;
+    field->jumpCount = 2;
+    field->b2PlayerJump(true);
+    EXPECT_EQ(effectCount("game_jump"), 3);
+}
+
+TEST_F(MovesTest, ThreeTouchesInTheAirMakeTwoKicksAndAReservation) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    kit::ScopedLogCapture logs;
+    for (int i = 0; i < 3; ++i) {
+        touch();
+        frames(3);
+        EXPECT_FLOAT_EQ(field->jumpElapsed, 2 * kDt) << "every request restarts the timer";
+    }
+    EXPECT_EQ(field->jumpCount, 0);
+    EXPECT_TRUE(field->isJumpReserved);
+    EXPECT_EQ(effectCount("game_jump"), 2);
+    EXPECT_FALSE(logs.contains("★壁蹴りしました。(掴まっているとき)")) << "kicks in the air are not holds";
+    // After a drop a request is ignored altogether.
+    field->isDropped = true;
+    field->jumpElapsed = 1.f;
+    field->b2PlayerJump(true);
+    EXPECT_FLOAT_EQ(field->jumpElapsed, 1.f);
+}
+
+TEST_F(MovesTest, AKickWhileHoldingLogsAndRemovesTheJoints) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    placePlayer(againstWall(true, 400.f) + 4.f, 400.f);  // near, not touching
+    kit::safeAssign(field->holdTarget, field->leftWalls.at(0));
+    field->holdSide = 2;
+    field->isHold = true;
+    frame();
+    ASSERT_NE(field->holdJoint, nullptr);
+    EXPECT_EQ(field->holdSubJoint, nullptr);
+    auto* rod = static_cast<b2DistanceJoint*>(field->holdJoint);
+    EXPECT_NEAR(rod->GetLength(), std::sqrt(2.f) * 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ(rod->GetMinLength(), rod->GetLength());
+    EXPECT_FLOAT_EQ(rod->GetMaxLength(), rod->GetLength());
+    EXPECT_TRUE(rod->GetCollideConnected());
+    // The wall's anchor is half a metre up and towards the wall.
+    const b2Vec2 P = playerBody()->GetPosition();
+    EXPECT_NEAR(rod->GetAnchorB().x, P.x - 0.5f, 1e-4);
+    EXPECT_NEAR(rod->GetAnchorB().y, P.y + 0.5f, 1e-4);
+
+    kit::ScopedLogCapture logs;
+    touch();
+    frame();
+    EXPECT_TRUE(logs.contains("★壁蹴りしました。(掴まっているとき)"));
+    EXPECT_EQ(field->holdJoint, nullptr);
+    EXPECT_FALSE(field->isHold);
+    EXPECT_EQ(field->holdSide, 2) << "a wall side stays remembered";
+}
+
+TEST_F(MovesTest, ObstacleHoldsUseTwoJointsAndEndWithAnyJumpRequest) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    PLXBlockB2Sprite* block = blockAt(192.f, 400.f);
+    kit::safeAssign(field->holdTarget, static_cast<PLXB2Sprite*>(block));
+    field->holdSide = 3;
+    field->isHold = true;
+    frame();
+    ASSERT_NE(field->holdJoint, nullptr);
+    ASSERT_NE(field->holdSubJoint, nullptr);
+    const b2Vec2 Q = block->body->GetPosition();
+    EXPECT_NEAR(field->holdJoint->GetAnchorB().y, Q.y + 0.5f, 1e-4);
+    EXPECT_NEAR(field->holdSubJoint->GetAnchorB().y, Q.y - 0.5f, 1e-4);
+    EXPECT_NEAR(field->holdJoint->GetAnchorB().x, Q.x, 1e-4);
+
+    field->jumpCount = 0;  // even a reserved request ends an obstacle hold
+    field->b2PlayerJump(true);
+    EXPECT_EQ(field->holdSide, 0);
+    EXPECT_NE(field->holdJoint, nullptr) << "a reservation does not kick";
+}
+
+TEST_F(MovesTest, TheBrakeAndTheDrop) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    playerBody()->SetLinearVelocity(b2Vec2(2.f, -4.f));
+    field->b2PlayerCancelImpulse();
+    EXPECT_NEAR(playerBody()->GetLinearVelocity().x, 2.f * (1.f - 1.f / kMass), 1e-5);
+    EXPECT_NEAR(playerBody()->GetLinearVelocity().y, -4.f * (1.f - 1.f / kMass), 1e-5);
+
+    // Not started: no drop.
+    field->stopGame();
+    field->b2PlayerDrop();
+    EXPECT_FALSE(field->getIsDropped());
+    field->startGame();
+
+    kit::ScopedLogCapture logs;
+    field->player->updateDirection(kHumanDirectionLeft);
+    playerBody()->SetLinearVelocity(b2Vec2(0.f, 3.f));
+    field->b2PlayerDrop();
+    EXPECT_TRUE(logs.contains("敵にぶつかりました。"));
+    EXPECT_EQ(field->jumpCount, -1);
+    const b2Vec2 v = playerBody()->GetLinearVelocity();
+    EXPECT_NEAR(v.x, -0.2f / kMass, 1e-5) << "a small push away, horizontal only";
+    EXPECT_NEAR(v.y, 3.f * (1.f - 1.f / kMass), 1e-5);
+    EXPECT_EQ(field->player->getPattern(), kHumanPatternDrop);
+    EXPECT_TRUE(field->getChildByTag(100)->isVisible());
+    EXPECT_TRUE(field->getIsDropped());
+    EXPECT_EQ(effectCount("game_drop"), 1);
+    EXPECT_EQ(scene->gameState, kGameStateOver);
+    EXPECT_FALSE(field->getIsStart());
+    // The body falls on; the hold joints (none here) would go in the next frame.
+    EXPECT_NE(playerBody(), nullptr);
+}
+
+TEST_F(MovesTest, HoldTimerFailsTheRunAfterFiveSecondsOrTwoAndAHalfInHardMode) {
+    for (GameMode mode : {kGameModeNormal, kGameModeHard}) {
+        kit::Director::getInstance()->purge();
+        floatingRun(mode, 160.f, 400.f);
+        placePlayer(againstWall(true, 400.f), 400.f);
+        playerBody()->SetLinearVelocity(b2Vec2(-1.f, 0.f));
+        field->holdSide = 1;
+        field->jumpElapsed = 1.f;
+        frame();  // the contact lands the player on the left wall
+        ASSERT_EQ(field->holdSide, 2);
+        ASSERT_TRUE(field->isHold);
+        const int limit = mode == kGameModeHard ? 150 : 300;  // frames
+        frames(limit - 5);
+        EXPECT_FALSE(field->getIsDropped()) << "mode " << mode;
+        frames(8);
+        EXPECT_TRUE(field->getIsDropped()) << "mode " << mode;
+        EXPECT_EQ(field->holdJoint, nullptr);
+    }
+}
+
+TEST_F(MovesTest, HoldTimerIsHarmlessOnceThePlayerLetGo) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    placePlayer(againstWall(true, 400.f), 400.f);
+    playerBody()->SetLinearVelocity(b2Vec2(-1.f, 0.f));
+    field->holdSide = 1;
+    field->jumpElapsed = 1.f;
+    frame();
+    ASSERT_TRUE(field->isHold);
+    frames(60);
+    field->b2PlayerReleaseFixed();  // e.g. kicked off but landing elsewhere later
+    field->holdSide = 2;
+    frames(300);
+    EXPECT_FALSE(field->getIsDropped());
+}
+
+// --- contacts ---------------------------------------------------------------------------------
+
+struct SideCase {
+    float dx, dy;  // player - block, metres (exact in binary)
+    const char* log;
+    int holdSideAfter;
+    bool hold;  // a hold with the timer (sides)
+    bool stands;
+    HumanDirection facing;  // after the contact (the player faced right before)
+};
+
+TEST_F(MovesTest, ObstacleSidesAreTheQuarterPlanesOfTheDiagonals) {
+    const SideCase cases[] = {
+        {0.f, 0.875f, "障害物：上に衝突しました！", 3, false, true, kHumanDirectionLeft},
+        {-0.875f, 0.f, "障害物：左に衝突しました！", 3, true, false, kHumanDirectionLeft},
+        {0.875f, 0.f, "障害物：右に衝突しました！", 3, true, false, kHumanDirectionRight},
+        {0.f, -0.875f, "障害物：下に衝突しました！", 3, false, false, kHumanDirectionRight},
+        // On the diagonal d.x = d.y: right above the centre, bottom below it.
+        {0.75f, 0.75f, "障害物：右に衝突しました！", 3, true, false, kHumanDirectionRight},
+        {-0.75f, -0.75f, "障害物：下に衝突しました！", 3, false, false, kHumanDirectionRight},
+        // On the diagonal d.y = -d.x: left above, bottom below.
+        {-0.75f, 0.75f, "障害物：左に衝突しました！", 3, true, false, kHumanDirectionLeft},
+        {0.75f, -0.75f, "障害物：下に衝突しました！", 3, false, false, kHumanDirectionRight},
+    };
+    for (const auto& c : cases) {
+        kit::Director::getInstance()->purge();
+        floatingRun(kGameModeNormal, 160.f, 400.f);
+        PLXBlockB2Sprite* block = blockAt(160.f, 480.f);  // (5, 15) m
+        field->jumpElapsed = 1.f;
+        kit::ScopedLogCapture logs;
+        placePlayer(160.f + c.dx * 32.f, 480.f + c.dy * 32.f);
+        frame();
+        SCOPED_TRACE(c.log);
+        EXPECT_TRUE(logs.contains(c.log));
+        EXPECT_EQ(field->holdSide, c.holdSideAfter);
+        EXPECT_EQ(field->player->getDirection(), c.facing);
+        const bool landed = c.hold || c.stands;
+        EXPECT_EQ(field->isHold, landed);
+        EXPECT_EQ(field->holdTarget, landed ? static_cast<PLXB2Sprite*>(block) : nullptr);
+        EXPECT_EQ(field->isScheduled("PLXGameMainLayer::onDrop"), c.hold);
+        if (c.stands) EXPECT_EQ(field->player->getPattern(), kHumanPatternStand);
+        if (c.hold) EXPECT_EQ(field->player->getPattern(), kHumanPatternHold);
+        EXPECT_EQ(field->jumpCount, landed ? 2 : 2) << "landing or not, kicks are not used up";
+    }
+}
+
+TEST_F(MovesTest, TheHeldBlockIsSkippedAndOtherBlocksCount) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    PLXBlockB2Sprite* held = blockAt(160.f, 480.f);
+    field->jumpElapsed = 1.f;
+    placePlayer(160.f - 28.f, 480.f);  // its left side
+    frame();
+    ASSERT_EQ(field->holdTarget, static_cast<PLXB2Sprite*>(held));
+    field->b2PlayerReleaseFixed();
+    field->isCancelImpulse = false;
+    // Touching it again (a new contact) changes nothing.
+    placePlayer(160.f, 400.f);
+    frame();
+    kit::ScopedLogCapture logs;
+    placePlayer(160.f - 28.f, 480.f);
+    frame();
+    EXPECT_FALSE(logs.contains("障害物"));
+    EXPECT_FALSE(field->isHold);
+    // Another block does.
+    PLXBlockB2Sprite* other = blockAt(160.f, 600.f);
+    placePlayer(160.f + 28.f, 600.f);
+    frame();
+    EXPECT_TRUE(logs.contains("障害物：右に衝突しました！"));
+    EXPECT_EQ(field->holdTarget, static_cast<PLXB2Sprite*>(other));
+}
+
+TEST_F(MovesTest, WallsLandOnlyOnTheOtherSide) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    field->jumpElapsed = 1.f;
+    field->holdSide = 2;  // just kicked off the left wall
+    kit::ScopedLogCapture logs;
+    const float wallX = againstWall(false, 400.f);
+    placePlayer(wallX, 400.f);
+    frame();
+    EXPECT_TRUE(logs.contains("右壁に衝突しました！"));
+    EXPECT_EQ(field->holdSide, 1);
+    EXPECT_EQ(field->player->getDirection(), kHumanDirectionLeft);
+    EXPECT_TRUE(field->isScheduled("PLXGameMainLayer::onDrop"));
+    EXPECT_EQ(field->holdTarget, field->rightWalls.at(0));
+    EXPECT_TRUE(field->isCancelImpulse || field->holdJoint) << "braked in the next frame";
+    frame();
+    ASSERT_NE(field->holdJoint, nullptr);
+    // Kick off it, come back to it: no landing.
+    touch();
+    frame();
+    logs.clear();
+    placePlayer(160.f, 200.f);
+    frame();
+    field->jumpElapsed = 1.f;
+    placePlayer(wallX, 400.f);
+    frame();
+    EXPECT_FALSE(logs.contains("右壁に衝突しました！"));
+    EXPECT_EQ(field->holdSide, 1);
+    EXPECT_FALSE(field->isHold);
+}
+
+TEST_F(MovesTest, AReservedKickFiresOnALandingWithinItsWindow) {
+    for (GameMode mode : {kGameModeNormal, kGameModeHard}) {
+        const float window = mode == kGameModeHard ? 0.015f : 0.03f;
+        for (float elapsed : {window - 0.001f, window + 0.001f}) {
+            kit::Director::getInstance()->purge();
+            floatingRun(mode, 160.f, 400.f);
+            field->jumpCount = 0;
+            field->b2PlayerJump(true);  // nothing left: reserved
+            ASSERT_TRUE(field->isJumpReserved);
+            field->holdSide = 2;
+            const int kicksBefore = effectCount("game_jump");
+            kit::ScopedLogCapture logs;
+            // jumpElapsed is read inside the step, before this frame adds dt.
+            field->jumpElapsed = elapsed;
+            placePlayer(againstWall(false, 400.f), 400.f);
+            frame();
+            const bool fires = elapsed <= window;
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " elapsed " << elapsed);
+            EXPECT_EQ(logs.contains("◆壁蹴りしました！(事前による)"), fires);
+            EXPECT_FALSE(field->isJumpReserved);
+            // The contact came inside this frame's world step; the same frame's loop kicks.
+            if (fires) {
+                EXPECT_FALSE(field->isHold);
+                EXPECT_EQ(field->holdJoint, nullptr);
+                EXPECT_EQ(effectCount("game_jump"), kicksBefore + 1) << "a reserved request kicks with its sound";
+                EXPECT_EQ(field->jumpCount, 1);
+                EXPECT_LT(playerBody()->GetLinearVelocity().x, 0.f) << "off the right wall";
+                EXPECT_FALSE(field->isScheduled("PLXGameMainLayer::onDrop"));
+            } else {
+                EXPECT_TRUE(field->isHold);
+                EXPECT_NE(field->holdJoint, nullptr);
+                EXPECT_EQ(field->jumpCount, 2);
+                EXPECT_EQ(effectCount("game_jump"), kicksBefore);
+                EXPECT_TRUE(field->isScheduled("PLXGameMainLayer::onDrop"));
+            }
+        }
+    }
+}
+
+TEST_F(MovesTest, EnemiesNeedlesAndTheGround) {
+    // An enemy touched while holding a wall fails the run in the next frame.
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    const float wallX = againstWall(true, 400.f);
+    placePlayer(wallX, 400.f);
+    field->jumpElapsed = 1.f;
+    playerBody()->SetLinearVelocity(b2Vec2(-1.f, 0.f));
+    frame();
+    ASSERT_EQ(field->holdSide, 2);
+    frame();
+    ASSERT_NE(field->holdJoint, nullptr);
+    field->createBlockWithPosition(b2Vec2(playerBody()->GetPosition().x * 32.f + 29.f, 400.f), kBlockTypeEnemy);
+    kit::ScopedLogCapture drops;
+    frame();  // the contact asks for the drop, the same frame's loop carries it out
+    EXPECT_TRUE(field->getIsDropped());
+    EXPECT_TRUE(drops.contains("敵にぶつかりました。"));
+
+    // Needles: deadly only when facing them.
+    struct NeedleCase {
+        float x;
+        HumanDirection facing;
+        bool deadly;
+    };
+    const NeedleCase needles[] = {
+        {272.f, kHumanDirectionRight, true},   // right-side needle, moving right
+        {272.f, kHumanDirectionLeft, false},   // behind the player's back
+        {48.f, kHumanDirectionLeft, true},
+        {48.f, kHumanDirectionRight, false},
+    };
+    for (const auto& n : needles) {
+        kit::Director::getInstance()->purge();
+        floatingRun(kGameModeNormal, 160.f, 400.f);
+        // High above the built walls, so only the needle is touched.
+        field->createBlockWithPosition(b2Vec2(n.x, 5000.f), kBlockTypeNeedle);
+        field->player->updateDirection(n.facing);
+        placePlayer(n.x + (n.x > 160.f ? -17.f : 17.f), 5000.f);
+        frame();
+        EXPECT_EQ(field->getIsDropped(), n.deadly) << n.x << " facing " << n.facing;
+    }
+
+    // The ground: harmless in the first 0.2 s of play, fatal later.
+    for (float playTime : {0.1f, 0.3f}) {
+        kit::Director::getInstance()->purge();
+        floatingRun(kGameModeNormal, 160.f, 400.f);
+        field->playTime = playTime;
+        kit::ScopedLogCapture logs;
+        placePlayer(160.f, 15.f);
+        frame();
+        EXPECT_EQ(field->getIsDropped(), playTime >= 0.2f);
+        EXPECT_EQ(logs.contains("地面に衝突しました。"), playTime >= 0.2f);
+    }
+}
+
+TEST_F(MovesTest, ContactsWithoutThePlayerOrOutsideARunChangeNothing) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    // Two obstacles touching each other, and one touching a wall.
+    field->createBlockWithPosition(b2Vec2(120.f, 600.f), kBlockTypeFixed);
+    field->createBlockWithPosition(b2Vec2(140.f, 600.f), kBlockTypeMove);
+    field->createBlockWithPosition(b2Vec2(50.f, 700.f), kBlockTypeMove);
+    kit::ScopedLogCapture logs;
+    frames(5);
+    EXPECT_EQ(field->holdSide, 0);
+    EXPECT_FALSE(field->isHold || field->isDrop || field->isJump);
+    EXPECT_FALSE(logs.contains("衝突"));
+
+    // Before the start and after a failure contacts are ignored.
+    field->stopGame();
+    field->jumpElapsed = 1.f;
+    placePlayer(againstWall(false, 400.f), 400.f);
+    frame();
+    EXPECT_EQ(field->holdSide, 0);
+    field->startGame();
+    field->isDropped = true;
+    placePlayer(160.f, 200.f);
+    frame();
+    placePlayer(againstWall(false, 400.f), 400.f);
+    frame();
+    EXPECT_EQ(field->holdSide, 0);
+}
+
+}  // namespace
+}  // namespace playfield_test
