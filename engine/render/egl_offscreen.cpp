@@ -12,31 +12,40 @@
 namespace kit {
 namespace {
 
-EGLDisplay surfacelessDisplay() {
+// One display for the process: every off-screen context shares it (EGL hands out the same
+// handle), so terminating it for one would break the others. It lives until the process ends.
+EGLDisplay sharedDisplay() {
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    static bool tried = false;
+    if (tried) return display;
+    tried = true;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) return EGL_NO_DISPLAY;
-    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (!getPlatformDisplay) {
+        log("EGL: eglGetPlatformDisplayEXT is missing");
+        return display;
+    }
+    EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
+        log("EGL: no surfaceless display (0x%04X)", unsigned(eglGetError()));
+        return display;
+    }
+    display = dpy;
+    return display;
 }
 
 }  // namespace
 
-EglOffscreen::~EglOffscreen() {
-    destroyContext();
-    if (display_) eglTerminate(static_cast<EGLDisplay>(display_));
-}
+EglOffscreen::~EglOffscreen() { destroyContext(); }
 
 bool EglOffscreen::create(int pixelsWide, int pixelsHigh) {
     if (pixelsWide < 1 || pixelsHigh < 1) return false;
     width_ = pixelsWide;
     height_ = pixelsHigh;
     if (!display_) {
-        EGLDisplay dpy = surfacelessDisplay();
-        EGLint major = 0, minor = 0;
-        if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
-            log("EGL: no surfaceless display (0x%04X)", unsigned(eglGetError()));
-            return false;
-        }
+        EGLDisplay dpy = sharedDisplay();
+        if (dpy == EGL_NO_DISPLAY) return false;
         display_ = dpy;
     }
     EGLDisplay dpy = static_cast<EGLDisplay>(display_);

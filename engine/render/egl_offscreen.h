@@ -20,7 +20,8 @@ public:
     bool create(int pixelsWide, int pixelsHigh);
     /// Whether the context exists.
     bool isValid() const { return context_ != nullptr; }
-    /// Throws the context away (the renderer is told first), keeping the display.
+    /// Throws the context away (the renderer is told first). The display is shared by every
+    /// off-screen context of the process and stays initialised.
     void destroyContext();
     /// destroyContext, then a new context of the same size.
     bool recreateContext();

@@ -99,10 +99,12 @@ protected:
         SDL_zero(e);
         e.type = type;
         if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = view->getWindowId();
             e.motion.x = x;
             e.motion.y = y;
             e.motion.state = SDL_BUTTON_LMASK;
         } else {
+            e.button.windowID = view->getWindowId();
             e.button.button = SDL_BUTTON_LEFT;
             e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
             e.button.x = x;
@@ -114,6 +116,7 @@ protected:
         SDL_Event e;
         SDL_zero(e);
         e.type = SDL_KEYDOWN;
+        e.key.windowID = view->getWindowId();
         e.key.state = SDL_PRESSED;
         e.key.keysym.sym = key;
         SDL_PushEvent(&e);
@@ -122,6 +125,7 @@ protected:
         SDL_Event e;
         SDL_zero(e);
         e.type = SDL_WINDOWEVENT;
+        e.window.windowID = view->getWindowId();
         e.window.event = what;
         SDL_PushEvent(&e);
     }
@@ -173,6 +177,12 @@ TEST_F(SdlViewTest, BackKeysFocusAndOtherKeys) {
     pushKey(SDLK_ESCAPE);
     pushKey(SDLK_BACKSPACE);
     pushKey(SDLK_F11);
+    SDL_Event foreign;  // a key of another window is not ours
+    SDL_zero(foreign);
+    foreign.type = SDL_KEYDOWN;
+    foreign.key.windowID = view->getWindowId() + 100;
+    foreign.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&foreign);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);  // repeated: no second foreground

@@ -22,21 +22,34 @@ constexpr int kMouseTouchId = 0;
 
 SdlWindowView* SdlWindowView::create(const std::string& title, int pixelsWide, int pixelsHigh) {
     if (pixelsWide < 1 || pixelsHigh < 1) return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("SdlWindowView: SDL video unavailable: %s", SDL_GetError());
-        return nullptr;
-    }
     // GL ES through EGL on every SDL backend, like a phone.
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // SDL video and its GL library stay loaded for the process once opened: unloading the GL
+    // driver with the last window would make a new window pay for loading it again, and leaves
+    // the driver's memory unaccounted for.
+    static bool videoReady = false;
+    if (!videoReady) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            log("SdlWindowView: SDL video unavailable: %s", SDL_GetError());
+            return nullptr;
+        }
+        // The attributes first: they decide which GL library (EGL for ES) gets loaded.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            log("SdlWindowView: no GL ES library: %s", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
+        videoReady = true;
+    }
 
     // Scale the portrait frame down to fit the screen, keeping its shape.
     int w = pixelsWide, h = pixelsHigh;
@@ -93,8 +106,9 @@ SdlWindowView::~SdlWindowView() {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+unsigned SdlWindowView::getWindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
 void SdlWindowView::swapBuffers() {
     if (window_ && context_) SDL_GL_SwapWindow(window_);
@@ -143,7 +157,14 @@ void SdlWindowView::handleMouse(int kind, float wx, float wy) {
 
 bool SdlWindowView::pollEvents() {
     SDL_Event e;
+    const Uint32 mine = getWindowId();
     while (SDL_PollEvent(&e)) {
+        // Events of windows closed earlier in this process are not ours.
+        if ((e.type == SDL_WINDOWEVENT && e.window.windowID != mine) ||
+            ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.windowID != mine) ||
+            (e.type == SDL_MOUSEMOTION && e.motion.windowID != mine) ||
+            (e.type == SDL_KEYDOWN && e.key.windowID != mine))
+            continue;
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;

@@ -37,6 +37,8 @@ public:
     /// The window's size on screen (screen coordinates).
     int getWindowWidth() const { return windowW_; }
     int getWindowHeight() const { return windowH_; }
+    /// SDL's id of the window (events of other windows are ignored).
+    unsigned getWindowId() const;
     /// Stencil bits of the window's framebuffer.
     int getStencilBits() const { return stencilBits_; }
     /// A window pixel position of a mouse event as a frame pixel (the drawable may be larger).
