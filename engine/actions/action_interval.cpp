@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+// The last update of an action is t = 1 exactly (easing maps its end to 1 too); an eased t may
+// pass 1 on the way (back-out), which interpolates beyond the end value instead of snapping.
+
 namespace kit {
 
 namespace {
@@ -28,7 +31,7 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (!target_) return;
-    target_->setPosition(t >= 1.f ? end_ : start_ + (end_ - start_) * t);
+    target_->setPosition(t == 1.f ? end_ : start_ + (end_ - start_) * t);
 }
 
 MoveBy* MoveBy::create(float seconds, const Vec2& delta) {
@@ -45,7 +48,7 @@ void MoveBy::startWithTarget(Node* target) {
 
 void MoveBy::update(float t) {
     if (!target_) return;
-    target_->setPosition(t >= 1.f ? end_ : start_ + delta_ * t);
+    target_->setPosition(t == 1.f ? end_ : start_ + delta_ * t);
 }
 
 ScaleTo* ScaleTo::create(float seconds, float scale) { return create(seconds, scale, scale); }
@@ -65,7 +68,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.f) {
+    if (t == 1.f) {
         target_->setScaleX(endX_);
         target_->setScaleY(endY_);
         return;
@@ -87,7 +90,7 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.f) {
+    if (t == 1.f) {
         target_->setOpacity(to_);
         return;
     }
@@ -121,7 +124,7 @@ void RotateBy::startWithTarget(Node* target) {
 
 void RotateBy::update(float t) {
     if (!target_) return;
-    target_->setRotation(t >= 1.f ? start_ + delta_ : start_ + delta_ * t);
+    target_->setRotation(t == 1.f ? start_ + delta_ : start_ + delta_ * t);
 }
 
 RotateTo* RotateTo::create(float seconds, float degrees) {
@@ -142,7 +145,7 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (!target_) return;
-    target_->setRotation(t >= 1.f ? end_ : start_ + diff_ * t);
+    target_->setRotation(t == 1.f ? end_ : start_ + diff_ * t);
 }
 
 DelayTime* DelayTime::create(float seconds) { return finish(new DelayTime(), seconds); }
