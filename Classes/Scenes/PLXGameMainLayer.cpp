@@ -395,7 +395,14 @@ void PLXGameMainLayer::setDeathMarkVisible(bool visible) {
 // --- the frame loop ---------------------------------------------------------------------------
 
 void PLXGameMainLayer::update(float dt) {
+    const auto t0 = std::chrono::steady_clock::now();
+    runFrame(dt);
+    lastUpdateSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void PLXGameMainLayer::runFrame(float dt) {
     // 1. Nothing while the scene is still loading.
+    lastStepSeconds_ = 0.0;
     if (!gameScene || gameScene->gameState == kGameStateLoading) return;
 
     // 2. One world step; hard mode runs the physics twice as fast.

@@ -150,6 +150,8 @@ public:
 
     /// Time of the last world step, seconds (measured for the benchmarks).
     double getLastStepSeconds() const { return lastStepSeconds_; }
+    /// Time of the last whole frame of the field (update), seconds, world step included.
+    double getLastUpdateSeconds() const { return lastUpdateSeconds_; }
 
 protected:
     PLXGameMainLayer() = default;
@@ -165,4 +167,6 @@ private:
     kit::Size winSize_;
     kit::DestructionListener* jointGuard_ = nullptr;
     double lastStepSeconds_ = 0.0;
+    double lastUpdateSeconds_ = 0.0;
+    void runFrame(float dt);
 };

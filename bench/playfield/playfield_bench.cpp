@@ -14,7 +14,7 @@ void BM_FieldFrameVersusStep(benchmark::State& state) {
         const playfield_run::RunResult r = playfield_run::playRun(kGameModeNormal, seed++, 60 * 120, false);
         update += r.updateSeconds;
         step += r.stepSeconds;
-        frames += r.frames;
+        frames += r.timedFrames;
     }
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["frame_us"] = frames ? update / frames * 1e6 : 0.0;

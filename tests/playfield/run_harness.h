@@ -21,7 +21,6 @@
 #include "nodes/sprite_frame_cache.h"
 #include "platform/file_utils.h"
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +74,7 @@ struct RunResult {
     std::vector<std::string> logs;   ///< every log line of the run (when captured)
     double updateSeconds = 0.0;      ///< CPU time spent in the field's frames (update only)
     double stepSeconds = 0.0;        ///< of which inside b2World::Step
+    int timedFrames = 0;             ///< frames of a run in progress (the ones timed)
 };
 
 /// Loads what a run needs once per process (resource root, the game's sheets, a null view).
@@ -124,10 +124,12 @@ inline RunResult playRun(GameMode mode, uint32_t seed, int maxFrames, bool captu
     for (int i = 0; i < maxFrames; ++i) {
         driver.frame(dt);
         const bool wasDropRequested = field->isDrop && field->isReleaseFixed;
-        const auto t0 = std::chrono::steady_clock::now();
         director->mainLoop();
-        result.updateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        result.stepSeconds += field->getLastStepSeconds();
+        if (field->getIsStart()) {
+            result.updateSeconds += field->getLastUpdateSeconds();
+            result.stepSeconds += field->getLastStepSeconds();
+            ++result.timedFrames;
+        }
         if (wasDropRequested && field->getIsDropped()) holdTimeout = true;
         ++result.frames;
         result.heights.push_back(field->highestY);

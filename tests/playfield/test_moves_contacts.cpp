@@ -226,6 +226,7 @@ TEST_F(MovesTest, ObstacleSidesAreTheQuarterPlanesOfTheDiagonals) {
         floatingRun(kGameModeNormal, 160.f, 400.f);
         PLXBlockB2Sprite* block = blockAt(160.f, 480.f);  // (5, 15) m
         field->jumpElapsed = 1.f;
+        field->jumpCount = 1;  // one kick used
         kit::ScopedLogCapture logs;
         placePlayer(160.f + c.dx * 32.f, 480.f + c.dy * 32.f);
         frame();
@@ -237,9 +238,13 @@ TEST_F(MovesTest, ObstacleSidesAreTheQuarterPlanesOfTheDiagonals) {
         EXPECT_EQ(field->isHold, landed);
         EXPECT_EQ(field->holdTarget, landed ? static_cast<PLXB2Sprite*>(block) : nullptr);
         EXPECT_EQ(field->isScheduled("PLXGameMainLayer::onDrop"), c.hold);
-        if (c.stands) EXPECT_EQ(field->player->getPattern(), kHumanPatternStand);
-        if (c.hold) EXPECT_EQ(field->player->getPattern(), kHumanPatternHold);
-        EXPECT_EQ(field->jumpCount, landed ? 2 : 2) << "landing or not, kicks are not used up";
+        if (c.stands) {
+            EXPECT_EQ(field->player->getPattern(), kHumanPatternStand);
+        }
+        if (c.hold) {
+            EXPECT_EQ(field->player->getPattern(), kHumanPatternHold);
+        }
+        EXPECT_EQ(field->jumpCount, landed ? 2 : 1) << "a landing gives back both kicks";
     }
 }
 

@@ -55,7 +55,12 @@ TEST_F(SpriteTest, FactoriesFromFramesAndMissingNames) {
     EXPECT_EQ(PLXBlockB2Sprite::createWithSpriteFrameName("no_block.png"), nullptr);
     EXPECT_TRUE(logs.contains("Invalid spriteFrameName: no_block.png"));
 #else
-    EXPECT_DEATH(PLXB2Sprite::createWithSpriteFrameName("no_such_frame.png"), "Invalid spriteFrameName: no_such_frame.png");
+    EXPECT_DEATH(
+        {
+            kit::setLogToStderr(true);
+            PLXB2Sprite::createWithSpriteFrameName("no_such_frame.png");
+        },
+        "Invalid spriteFrameName: no_such_frame.png");
 #endif
 }
 

@@ -197,7 +197,9 @@ TEST_F(StageTest, ObstacleBodiesMatchTheirKind) {
         }
         const bool moves = k.type == kBlockTypeMove || k.type == kBlockTypeEnemy;
         EXPECT_EQ(b->moveJoint != nullptr, moves);
-        if (moves) EXPECT_EQ(b->moveJoint->GetType(), e_prismaticJoint);
+        if (moves) {
+            EXPECT_EQ(b->moveJoint->GetType(), e_prismaticJoint);
+        }
     }
 }
 
@@ -309,10 +311,9 @@ TEST_F(StageTest, ReleaseStageKeepsWallsGroundAndPlayerAndKeepsBodiesAtTheLimit)
     for (auto* w : field->leftWalls) EXPECT_TRUE(bodies.count(w->body));
     for (auto* w : field->rightWalls) EXPECT_TRUE(bodies.count(w->body));
     for (b2Body* b = field->world->GetBodyList(); b; b = b->GetNext()) {
-        if (b == field->groundBody || b == playerBody() || PLXB2Sprite::fromBody(b) &&
-            (field->leftWalls.contains(PLXB2Sprite::fromBody(b)) || field->rightWalls.contains(PLXB2Sprite::fromBody(b)))) {
-            continue;
-        }
+        PLXB2Sprite* sprite = PLXB2Sprite::fromBody(b);
+        const bool wall = sprite && (field->leftWalls.contains(sprite) || field->rightWalls.contains(sprite));
+        if (b == field->groundBody || b == playerBody() || wall) continue;
         EXPECT_GE(b->GetPosition().y * 32.f - 100.f, 360.f - 1e-3);
     }
     EXPECT_LT(field->world->GetBodyCount(), bodiesBefore);
