@@ -1,5 +1,6 @@
 // Golden images of the nodes this area draws, rendered off-screen through EGL. The goldens were
 // made by these fixtures (SKYHOP_UPDATE_GOLDENS=1) and looked at by eye before they were committed.
+#include "base/log.h"
 #include "nodes/clipping_node.h"
 #include "nodes/draw_node.h"
 #include "nodes/layer_color.h"
@@ -306,6 +307,78 @@ TEST_F(Golden, SamePictureAfterAContextLoss) {
     const auto after = frame();
     EXPECT_TRUE(golden::matches("context_loss", before, kW, kH));
     EXPECT_EQ(before, after) << "the restored context draws the same picture";
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// Resets its layer over a rectangle only, as a widget that clips to a panel does.
+class RectResetClip : public ClippingNode {
+public:
+    static RectResetClip* create(Node* stencil, const Rect& r) {
+        auto* n = new RectResetClip();
+        n->rect_ = r;
+        if (!n->init(stencil)) {
+            n->release();
+            return nullptr;
+        }
+        n->autorelease();
+        return n;
+    }
+
+protected:
+    void drawStencilReset(Renderer* renderer) override {
+        renderer->drawSolidRect(rect_.origin, Vec2(rect_.getMaxX(), rect_.getMaxY()), Color4F(1, 1, 1, 1));
+    }
+
+private:
+    Rect rect_;
+};
+
+TEST_F(Golden, InvertedClipResetOverARectangleShowsOnlyInsideItAndOutsideTheStencil) {
+    Scene* s = Scene::create();
+    RectResetClip* clip = RectResetClip::create(disc(Vec2(60, 90), 20), Rect(20, 50, 80, 80));
+    ASSERT_NE(clip, nullptr);
+    clip->setInverted(true);
+    clip->addChild(LayerColor::create(Color4B(250, 250, 250, 255)));
+    s->addChild(clip);
+    Director::getInstance()->runWithScene(s);
+    const auto px = frame();
+    const std::array<int, 4> white{250, 250, 250, 255}, black{0, 0, 0, 255};
+    EXPECT_TRUE(near(atPoint(px, 25, 55), white)) << "inside the rectangle, outside the disc";
+    EXPECT_TRUE(near(atPoint(px, 60, 90), black)) << "inside the disc";
+    EXPECT_TRUE(near(atPoint(px, 10, 10), black)) << "outside the rectangle";
+    EXPECT_TRUE(near(atPoint(px, 110, 170), black)) << "outside the rectangle";
+}
+
+TEST_F(Golden, NestingBeyondTheStencilBitsDrawsTheInnermostUnclipped) {
+    ScopedLogCapture logs;
+    Scene* s = Scene::create();
+    Node* parent = s;
+    // Nine levels, each clipping to a smaller centred square; the 8-bit stencil holds eight.
+    for (int level = 0; level < 9; ++level) {
+        const float inset = 4.f * float(level);
+        DrawNode* sq = DrawNode::create();
+        sq->drawSolidRect(Vec2(inset, inset), Vec2(120 - inset, 180 - inset), Color4F(1, 1, 1, 1));
+        ClippingNode* clip = ClippingNode::create(sq);
+        parent->addChild(clip);
+        parent = clip;
+    }
+    parent->addChild(LayerColor::create(Color4B(90, 180, 90, 255)));
+    Director::getInstance()->runWithScene(s);
+    const auto px = frame();
+    EXPECT_EQ(view->getStencilBits(), 8);
+    EXPECT_TRUE(logs.contains("Nesting more than 8 stencils is not supported."));
+    // Levels 0..7 clip (the eighth to an inset of 28 points); the ninth draws without clipping.
+    EXPECT_TRUE(near(atPoint(px, 29, 90), {90, 180, 90, 255})) << "inside level 7";
+    EXPECT_TRUE(near(atPoint(px, 27, 90), {0, 0, 0, 255})) << "outside level 7";
+    EXPECT_EQ(ClippingNode::getCurrentLayer(), -1);
+    const size_t before = logs.lines().size();
+    frame();
+    EXPECT_EQ(logs.lines().size(), before) << "logged once";
 }
 
 }  // namespace
