@@ -4,11 +4,14 @@
 
 #include "core/application.h"
 #include "core/director.h"
+#include "nodes/animation.h"
+#include "nodes/sprite_frame_cache.h"
 
 #include <sys/random.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -165,6 +168,23 @@ kit::Vec2 Utils::getCenterPos() {
 
 bool Utils::isJapanese() {
     return kit::Application::getCurrentLanguage() == kit::LanguageType::JAPANESE;
+}
+
+// --- animation ------------------------------------------------------------------------------
+
+void Utils::setAnimationWithSpriteFrame(kit::Animation* animation, const char* format,
+                                        const std::vector<std::string>& names, int count) {
+    if (!animation || !format || count < 1) return;
+    kit::SpriteFrameCache* cache = kit::SpriteFrameCache::getInstance();
+    for (int i = 0; i < count; ++i) {
+        // A name list shorter than count gives empty arguments rather than reading past its end.
+        const std::string& arg = static_cast<size_t>(i) < names.size() ? names[static_cast<size_t>(i)] : std::string();
+        const int n = std::snprintf(nullptr, 0, format, arg.c_str());
+        if (n < 0) continue;
+        std::string name(static_cast<size_t>(n), '\0');
+        std::snprintf(&name[0], name.size() + 1, format, arg.c_str());
+        animation->addSpriteFrame(cache->getSpriteFrameByName(name));
+    }
 }
 
 // --- angles -----------------------------------------------------------------------------------

@@ -267,3 +267,33 @@ TEST(UtilsScreen, SizeCentreAndLanguageComeFromTheEngine) {
 }
 
 }  // namespace
+
+#include "nodes/animation.h"
+#include "nodes/sprite_frame_cache.h"
+#include "platform/file_utils.h"
+
+namespace {
+
+TEST(UtilsAnimation, FramesFromANamePatternInOrder) {
+    kit::AutoreleasePool pool;
+    kit::FileUtils::getInstance()->setResourceRoot(SKYHOP_TEST_ASSETS);
+    kit::FileUtils::getInstance()->setSearchResolutionsOrder({"hd"});
+    kit::SpriteFrameCache* cache = kit::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("game_parts_1_en.plist"));
+    kit::Animation* animation = kit::Animation::create(0.1f);
+    Utils::setAnimationWithSpriteFrame(animation, "game_block%s.png", {"1", "2", "1"}, 3);
+    ASSERT_EQ(animation->getFrames().size(), 3u);
+    EXPECT_EQ(animation->getFrames().at(0), cache->getSpriteFrameByName("game_block1.png"));
+    EXPECT_EQ(animation->getFrames().at(1), cache->getSpriteFrameByName("game_block2.png"));
+    EXPECT_EQ(animation->getFrames().at(2), cache->getSpriteFrameByName("game_block1.png"));
+    // Only count names are used; nothing happens for a count below one.
+    Utils::setAnimationWithSpriteFrame(animation, "game_block%s.png", {"2", "1"}, 1);
+    EXPECT_EQ(animation->getFrames().size(), 4u);
+    Utils::setAnimationWithSpriteFrame(animation, "game_block%s.png", {"2"}, 0);
+    EXPECT_EQ(animation->getFrames().size(), 4u);
+    // More frames than names: the missing ones are looked up with an empty name part.
+    Utils::setAnimationWithSpriteFrame(animation, "game_block%s.png", {"2"}, 2);
+    EXPECT_EQ(animation->getFrames().size(), 5u);
+}
+
+}  // namespace
