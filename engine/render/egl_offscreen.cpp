@@ -83,6 +83,7 @@ bool EglOffscreen::create(int pixelsWide, int pixelsHigh) {
         return false;
     }
     Renderer::getInstance()->onContextCreated(fbo_);
+    generation_ = Renderer::getInstance()->getContextGeneration();
     return true;
 }
 
@@ -117,8 +118,15 @@ bool EglOffscreen::makeFramebuffer() {
 void EglOffscreen::destroyContext() {
     if (!context_) return;
     EGLDisplay dpy = static_cast<EGLDisplay>(display_);
-    eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
-    Renderer::getInstance()->onContextLost();
+    // Another context may be the one drawing now (a second view): it stays current afterwards.
+    const EGLContext ours = static_cast<EGLContext>(context_);
+    const EGLContext prevContext = eglGetCurrentContext();
+    const EGLDisplay prevDisplay = eglGetCurrentDisplay();
+    const EGLSurface prevDraw = eglGetCurrentSurface(EGL_DRAW), prevRead = eglGetCurrentSurface(EGL_READ);
+    eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ours);
+    Renderer* r = Renderer::getInstance();
+    const bool drawing = r->hasContext() && r->getContextGeneration() == generation_;
+    if (drawing) r->onContextLost();
     if (fbo_) {
         GLuint fbo = fbo_;
         glDeleteFramebuffers(1, &fbo);
@@ -127,8 +135,12 @@ void EglOffscreen::destroyContext() {
     }
     fbo_ = color_ = depthStencil_ = 0;
     eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(dpy, static_cast<EGLContext>(context_));
+    eglDestroyContext(dpy, ours);
     context_ = nullptr;
+    if (!drawing && prevContext != EGL_NO_CONTEXT && prevContext != ours) {
+        eglMakeCurrent(prevDisplay, prevDraw, prevRead, prevContext);
+        glstate::invalidate();  // the cache described the context just destroyed
+    }
 }
 
 bool EglOffscreen::recreateContext() {

@@ -20,8 +20,9 @@ public:
     bool create(int pixelsWide, int pixelsHigh);
     /// Whether the context exists.
     bool isValid() const { return context_ != nullptr; }
-    /// Throws the context away (the renderer is told first). The display is shared by every
-    /// off-screen context of the process and stays initialised.
+    /// Throws the context away (the renderer is told first when it draws with this one; another
+    /// current context stays current). The display is shared by every off-screen context of
+    /// the process and stays initialised.
     void destroyContext();
     /// destroyContext, then a new context of the same size.
     bool recreateContext();
@@ -45,6 +46,7 @@ private:
     void* config_ = nullptr;   // EGLConfig
     unsigned fbo_ = 0, color_ = 0, depthStencil_ = 0;
     int width_ = 0, height_ = 0, stencilBits_ = 0;
+    unsigned generation_ = 0;  // the renderer's context generation this context was given
 };
 
 }  // namespace kit

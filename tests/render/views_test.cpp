@@ -81,6 +81,27 @@ TEST_F(ViewTest, OffscreenViewHasAStencilledContextOfTheAskedSize) {
     r->setClearColor(Color4F(0, 0, 0, 1));
 }
 
+TEST_F(ViewTest, ClosingAnOlderViewLeavesTheNewerOneDrawing) {
+    OffscreenView* first = OffscreenView::create(16, 16);
+    ASSERT_NE(first, nullptr);
+    first->retain();
+    OffscreenView* second = OffscreenView::create(32, 32);  // the renderer now draws with this one
+    ASSERT_NE(second, nullptr);
+    first->release();  // destroys the first context
+    Renderer* r = Renderer::getInstance();
+    ASSERT_TRUE(r->hasContext());
+    r->setClearColor(Color4F(0, 1, 0, 1));
+    r->beginFrame(Size(32, 32), Size(32, 32));
+    r->endFrame();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->readPixels(px, w, h));
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(px[1], 255) << "the second view still draws";
+    EXPECT_EQ(r->checkGLError("after closing the first view"), 0u);
+    r->setClearColor(Color4F(0, 0, 0, 1));
+}
+
 TEST_F(ViewTest, OffscreenViewRefusesBadSizes) {
     EXPECT_EQ(OffscreenView::create(0, 10), nullptr);
     EXPECT_EQ(OffscreenView::create(10, -1), nullptr);

@@ -96,13 +96,15 @@ bool SdlWindowView::makeContext() {
     stencilBits_ = bits;
     if (bits < 8) log("SdlWindowView: the window has %d stencil bits", int(bits));
     Renderer::getInstance()->onContextCreated(0);
+    generation_ = Renderer::getInstance()->getContextGeneration();
     return true;
 }
 
 SdlWindowView::~SdlWindowView() {
     if (context_) {
         SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-        Renderer::getInstance()->onContextLost();
+        Renderer* r = Renderer::getInstance();
+        if (r->hasContext() && r->getContextGeneration() == generation_) r->onContextLost();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -121,7 +123,8 @@ void SdlWindowView::makeCurrent() {
 bool SdlWindowView::recreateContext() {
     if (context_) {
         makeCurrent();
-        Renderer::getInstance()->onContextLost();
+        Renderer* r = Renderer::getInstance();
+        if (r->hasContext() && r->getContextGeneration() == generation_) r->onContextLost();
         SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         context_ = nullptr;

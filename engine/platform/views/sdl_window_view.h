@@ -52,6 +52,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     int windowW_ = 0, windowH_ = 0, stencilBits_ = 0;
+    unsigned generation_ = 0;  // the renderer's context generation of this window's context
     bool mouseDown_ = false;
     bool quit_ = false;
     bool focused_ = true;  // a new window is taken as focused
