@@ -151,29 +151,31 @@ void Renderer::onContextCreated(unsigned defaultFramebuffer) {
     glstate::invalidate();
     glstate::bindFramebuffer(defaultFramebuffer_);
     if (!gl_->build()) log("Renderer: the shaders did not build; drawing will be wrong");
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DITHER);
-    // The stencil state as the renderer believes it, now made true in the new context.
-    const StencilState s = stencil_;
-    stencil_ = StencilState();
-    stencil_.enabled = !s.enabled;  // force every call once
-    setStencilState(s);
-    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    applyFixedState();
     applyDestination();
     checkGLError("Renderer::onContextCreated");
 }
 
+void Renderer::applyFixedState() {
+    // What 2-D drawing keeps fixed, and the stencil / depth state as the renderer believes it.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    if (stencil_.enabled)
+        glEnable(GL_STENCIL_TEST);
+    else
+        glDisable(GL_STENCIL_TEST);
+    glStencilFunc(stencil_.func, stencil_.ref, stencil_.valueMask);
+    glStencilOp(stencil_.fail, stencil_.depthFail, stencil_.depthPass);
+    glStencilMask(stencil_.writeMask);
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+}
+
 void Renderer::onContextLost() {
-    if (hasContext_) {
-        flush();
+    flush();  // what is queued still reaches the old context (or is at least counted)
+    if (hasContext_)
         for (RenderTarget* t : RenderTarget::liveTargets()) t->saveContents();
-    }
     for (RenderTarget* t : RenderTarget::liveTargets()) t->forgetGL();
-    // Vertices queued for the old context are dropped; counters stay as they were.
-    vertices_.clear();
-    indices_.clear();
-    batchQuads_ = 0;
     hasContext_ = false;
     gl_.reset();
     glstate::invalidate();
@@ -188,14 +190,7 @@ void Renderer::restoreContext() {
     glstate::invalidate();
     gl_->stencilBits.clear();
     for (auto& p : gl_->programs) p.projectionVersion = 0, p.thresholdSet = -1.f;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DITHER);
-    const StencilState s = stencil_;
-    stencil_.enabled = !s.enabled;
-    stencil_.func = ~0u;
-    setStencilState(s);
-    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    applyFixedState();
     for (Texture2D* t : Texture2D::liveTextures())
         if (t->getName() == 0) t->reload();
     for (RenderTarget* t : RenderTarget::liveTargets()) t->restore();
@@ -205,18 +200,11 @@ void Renderer::restoreContext() {
 
 // --- submission ----------------------------------------------------------------------------
 
-void Renderer::prepare(const BatchKey& key, size_t nv, size_t ni) {
+void Renderer::prepare(const BatchKey& key, size_t nv) {
     if (!(key == key_) || vertices_.size() + nv > kMaxBatchVertices) {
         flush();
         key_ = key;
     }
-    (void)ni;
-}
-
-void Renderer::appendTriangles(const V2F_C4B_T2F* verts, size_t nv, const uint16_t* idx, size_t ni) {
-    const uint16_t base = uint16_t(vertices_.size());
-    vertices_.insert(vertices_.end(), verts, verts + nv);
-    for (size_t i = 0; i < ni; ++i) indices_.push_back(uint16_t(base + idx[i]));
 }
 
 void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
@@ -239,7 +227,7 @@ void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const
     // A long run of quads may span several batches of at most kMaxBatchVertices.
     size_t done = 0;
     while (done < count) {
-        prepare(key, 4, 6);
+        prepare(key, 4);
         const size_t room = (kMaxBatchVertices - vertices_.size()) / 4;
         const size_t n = std::min(count - done, room);
         const uint16_t base = uint16_t(vertices_.size());
@@ -265,7 +253,7 @@ void Renderer::drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx
     BatchKey key;
     key.shader = ShaderKind::Color;
     key.blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    prepare(key, n, ni);
+    prepare(key, n);
     const Color4B cb = toBytes(c);
     const uint16_t base = uint16_t(vertices_.size());
     for (size_t i = 0; i < n; ++i) {

@@ -195,9 +195,9 @@ private:
     };
     struct GL;  // GL objects and the state cache (renderer_gl.cpp)
 
-    void prepare(const BatchKey& key, size_t vertices, size_t indices);
-    void appendTriangles(const V2F_C4B_T2F* verts, size_t nv, const uint16_t* idx, size_t ni);
+    void prepare(const BatchKey& key, size_t vertices);
     void applyDestination();
+    void applyFixedState();
     void submitBatch();
     void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c);
 
