@@ -27,7 +27,7 @@ constexpr float kBrake = 1.f - 1.f / kPlayerMass;     // velocity factor of the 
 constexpr float kSimStep = 1.f / 60.f;                // world seconds
 constexpr float kHorizon = 2.4f;                      // world seconds
 constexpr float kHoldLimit = 5.f;                     // real seconds at time scale 1
-constexpr float kEnemyMargin = 9.f;                   // points kept from an enemy's body
+constexpr float kEnemyMargin = 5.f;                   // points kept from an enemy's body
 constexpr float kNeedleMargin = 5.f;
 
 float swingOf(int type) { return type == 2 ? 48.f : 32.f; }
