@@ -97,7 +97,8 @@ void Director::setNextScene() {
 void Director::stopAnimation() { animating_ = false; }
 
 void Director::startAnimation() {
-    if (!animating_) nextDeltaTimeZero_ = true;
+    if (animating_) return;
+    nextDeltaTimeZero_ = true;  // before the loop can see it running
     animating_ = true;
 }
 

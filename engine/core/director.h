@@ -7,6 +7,7 @@
 #include "base/geometry.h"
 #include "core/gl_view.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace kit {
@@ -35,9 +36,10 @@ public:
     /// The scene waiting to replace the running one, or null.
     Scene* getNextScene() const { return nextScene_; }
 
-    /// Stops the frame loop: mainLoop does nothing but drain the frame pool.
+    /// Stops the frame loop: mainLoop does nothing but drain the frame pool. Like startAnimation,
+    /// safe to call from another thread (the host restarts the loop after an advertisement).
     void stopAnimation();
-    /// Starts the frame loop again; the first frame after it has a frame time of 0.
+    /// Starts the frame loop again; the first frame after it has a frame time of 0 (wall clock).
     void startAnimation();
     bool isAnimating() const { return animating_; }
     /// Seconds per frame (1/60 by default); also the fixed step of a headless view.
@@ -103,8 +105,8 @@ private:
     TouchDispatcher* touchDispatcher_ = nullptr;
     KeypadDispatcher* keypadDispatcher_ = nullptr;
 
-    bool animating_ = true;
-    bool nextDeltaTimeZero_ = true;
+    std::atomic<bool> animating_{true};
+    std::atomic<bool> nextDeltaTimeZero_{true};
     bool displayStats_ = false;
     double animationInterval_ = 1.0 / 60.0;
     float contentScaleFactor_ = 1.f;
