@@ -1,6 +1,7 @@
 // The off-screen EGL view and the SDL window view (run under SDL_VIDEODRIVER=offscreen and,
 // when a display server can be started, under xvfb-run).
 #include "base/autorelease_pool.h"
+#include "core/application.h"
 #include "core/director.h"
 #include "input/keypad_dispatcher.h"
 #include "input/touch.h"
@@ -211,6 +212,23 @@ TEST_F(SdlViewTest, BackKeysFocusAndOtherKeys) {
     EXPECT_EQ(back.backs, 2);
     EXPECT_EQ(keys, std::vector<int>{SDLK_F11});
     EXPECT_EQ(focus, (std::vector<bool>{false, true}));
+}
+
+struct RecordingApp : Application {
+    std::vector<std::string> calls;
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+};
+
+TEST_F(SdlViewTest, WithoutAFocusHandlerTheApplicationGoesToTheBackgroundAndBack) {
+    RecordingApp app;
+    view->pollEvents();
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(view->pollEvents());
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
 }
 
 TEST_F(SdlViewTest, FocusLossCancelsAPressAndQuitEndsTheLoop) {

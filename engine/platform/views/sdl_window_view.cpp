@@ -1,6 +1,7 @@
 #include "platform/views/sdl_window_view.h"
 
 #include "base/log.h"
+#include "core/application.h"
 #include "render/gl_state.h"
 #include "render/renderer.h"
 
@@ -158,6 +159,20 @@ void SdlWindowView::handleMouse(int kind, float wx, float wy) {
     }
 }
 
+void SdlWindowView::notifyFocus(bool focused) {
+    if (focusHandler_) {
+        focusHandler_(focused);
+        return;
+    }
+    // Without a handler of its own the application goes to the background and comes back.
+    if (Application* app = Application::getInstance()) {
+        if (focused)
+            app->enterForeground();
+        else
+            app->enterBackground();
+    }
+}
+
 bool SdlWindowView::pollEvents() {
     SDL_Event e;
     const Uint32 mine = getWindowId();
@@ -197,11 +212,11 @@ bool SdlWindowView::pollEvents() {
                         const float x = 0.f, y = 0.f;
                         handleTouchesCancel(1, &id, &x, &y);
                     }
-                    if (focused_ && focusHandler_) focusHandler_(false);
+                    if (focused_) notifyFocus(false);
                     focused_ = false;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     // Only changes count: a window manager may repeat itself.
-                    if (!focused_ && focusHandler_) focusHandler_(true);
+                    if (!focused_) notifyFocus(true);
                     focused_ = true;
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GetWindowSize(window_, &windowW_, &windowH_);

@@ -26,8 +26,8 @@ public:
     bool pollEvents() override;
     void makeCurrent() override;
 
-    /// Called with false when the window loses focus (background) and true when it gets it back
-    /// (changes only).
+    /// Called with false when the window loses focus and true when it gets it back (changes only).
+    /// Without a handler the Application (if one exists) enters the background / foreground.
     void setFocusHandler(std::function<void(bool focused)> handler) { focusHandler_ = std::move(handler); }
     /// Gets every key press the view does not use itself (SDL key codes; F9-F11 for the host).
     void setKeyHandler(std::function<void(int sdlKey)> handler) { keyHandler_ = std::move(handler); }
@@ -48,6 +48,7 @@ private:
     SdlWindowView() = default;
     bool makeContext();
     void handleMouse(int kind, float wx, float wy);
+    void notifyFocus(bool focused);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
