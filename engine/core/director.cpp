@@ -59,6 +59,16 @@ void Director::exitScene(Scene* scene) {
     scene->cleanup();
 }
 
+void Director::endTransitionNow() {
+    auto* transition = dynamic_cast<TransitionScene*>(runningScene_);
+    if (!transition) return;
+    Scene* in = transition->getInScene();
+    in->retain();
+    exitScene(transition);  // the out-scene leaves, the in-scene finishes entering
+    runningScene_ = in;
+    transition->release();
+}
+
 void Director::setNextScene() {
     Scene* next = nextScene_;  // this function owns the reference
     nextScene_ = nullptr;
@@ -70,11 +80,7 @@ void Director::setNextScene() {
     auto* runningTransition = dynamic_cast<TransitionScene*>(runningScene_);
     if (runningTransition && next != runningTransition->getInScene()) {
         // Interrupted: the transition ends at once and its in-scene is what the new scene replaces.
-        Scene* in = runningTransition->getInScene();
-        in->retain();
-        exitScene(runningTransition);
-        runningTransition->release();
-        runningScene_ = in;
+        endTransitionNow();
         runningTransition = nullptr;
     }
     const bool fromOwnTransition = runningTransition != nullptr;  // next is its in-scene, on stage already
@@ -197,6 +203,7 @@ void Director::purge() {
         nextScene_ = nullptr;
         s->release();
     }
+    endTransitionNow();
     if (runningScene_) {
         Scene* s = runningScene_;
         exitScene(s);

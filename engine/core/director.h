@@ -95,6 +95,8 @@ private:
     ~Director() = default;
     void setNextScene();
     void exitScene(Scene* scene);
+    /// A running transition ends at once: its in-scene becomes the running scene.
+    void endTransitionNow();
     void computeDeltaTime();
 
     Scene* runningScene_ = nullptr;

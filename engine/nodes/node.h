@@ -211,9 +211,11 @@ public:
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& key) const;
 
-    /// Holds this node's timers and actions (not its children's) until resumeSchedulerAndActions;
-    /// the pause holds across leaving and re-entering the stage.
+    /// Holds the timers, update and actions this node has now (not its children's) until
+    /// resumeSchedulerAndActions; the hold survives leaving and re-entering the stage. Timers and
+    /// actions started after the pause run (a paused scene can still run a delayed call-back).
     void pauseSchedulerAndActions();
+    /// Releases what pauseSchedulerAndActions held.
     void resumeSchedulerAndActions();
 
 protected:

@@ -229,6 +229,17 @@ TEST_F(DirectorTest, PurgeTakesTheRunningSceneOffTheStage) {
     EXPECT_EQ(director()->getTotalFrames(), 0u);
 }
 
+TEST_F(DirectorTest, PurgeDuringATransitionTakesBothScenesOffTheStage) {
+    director()->runWithScene(LoggedScene::make("A", &log_));
+    director()->replaceScene(TransitionScene::create(1.f, LoggedScene::make("B", &log_)));
+    frames(2);
+    log_.clear();
+    director()->purge();
+    EXPECT_EQ(log_, (std::vector<std::string>{"A exit", "B finish", "A cleanup", "B start", "B exit", "B cleanup"}));
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
+}
+
 TEST_F(DirectorTest, WallClockFrameAfterARestartHasZeroTime) {
     struct WindowView : GLView {
         bool isHeadless() const override { return false; }
