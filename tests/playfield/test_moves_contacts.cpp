@@ -342,6 +342,24 @@ TEST_F(MovesTest, AReservedKickFiresOnALandingWithinItsWindow) {
     }
 }
 
+TEST_F(MovesTest, ALandingRightAfterAKickKicksAgainWithoutSound) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    field->holdSide = 2;
+    touch();
+    frame();  // the kick: jumpElapsed restarts at 0
+    ASSERT_EQ(field->jumpCount, 1);
+    ASSERT_EQ(effectCount("game_jump"), 1);
+    kit::ScopedLogCapture logs;
+    placePlayer(againstWall(false, 400.f), 400.f);
+    frame();  // lands within 0.03 s of that request
+    EXPECT_TRUE(logs.contains("◆壁蹴りしました！(事前による)"));
+    EXPECT_EQ(field->jumpCount, 1) << "landing gave two, the kick took one";
+    EXPECT_EQ(effectCount("game_jump"), 1) << "only a reserved request kicks with sound";
+    EXPECT_FALSE(field->isHold);
+    EXPECT_EQ(field->holdTarget, nullptr) << "no hold target, no timer";
+    EXPECT_FALSE(field->isScheduled("PLXGameMainLayer::onDrop"));
+}
+
 TEST_F(MovesTest, EnemiesNeedlesAndTheGround) {
     // An enemy touched while holding a wall fails the run in the next frame.
     floatingRun(kGameModeNormal, 160.f, 400.f);
