@@ -7,12 +7,39 @@
 #include "platform/file_utils.h"
 #include "platform/plist.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 const char* const BaseData::kDataFileName = "data_1.plist";
 kit::Dictionary* BaseData::_dataDic = nullptr;
+bool BaseData::_writeBlocked = false;
+
+namespace {
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The whole file, or false when it cannot be read.
+bool readFile(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) return false;
+    *text = out.str();
+    return true;
+}
+
+}  // namespace
 
 bool BaseData::init() {
     return true;
@@ -30,7 +57,21 @@ void BaseData::loadData() {}
 
 void BaseData::saveData(bool flush) {
     if (!flush) return;
-    kit::plist::writeDictionaryToFile(getDataDictionary(), getDataFilePath());
+    kit::Dictionary* dic = getDataDictionary();
+    const std::string path = getDataFilePath();
+    if (_writeBlocked) {
+        // The unreadable file may be movable now (permissions fixed, space freed).
+        std::string aside;
+        if (pathExists(path) && !kit::FileUtils::moveFileAside(path, &aside)) {
+            kit::log("BaseData: not writing %s: the unreadable file there could not be moved aside (%s)",
+                     path.c_str(), std::strerror(errno));
+            return;
+        }
+        if (!aside.empty()) kit::log("BaseData: kept the unreadable %s as %s", path.c_str(), aside.c_str());
+        _writeBlocked = false;
+    }
+    // The platform logs why a write failed; only a written file is reported as saved.
+    if (!kit::plist::writeDictionaryToFile(dic, path)) return;
     kit::log("★データを保存しました。");
 }
 
@@ -50,8 +91,30 @@ kit::Dictionary* BaseData::getDataDictionary() {
     if (_dataDic) return _dataDic;
     kit::AutoreleasePool pool;  // the class keeps the one reference
     const std::string path = getDataFilePath();
+    kit::FileUtils::removeStaleTemporaryFiles(path);
     kit::Dictionary* dic = nullptr;
-    if (kit::FileUtils::getInstance()->isFileExist(path)) dic = kit::plist::readDictionaryFromFile(path);
+    if (pathExists(path)) {
+        std::string text, error;
+        if (readFile(path, &text)) {
+            dic = kit::plist::parseDictionary(text.data(), text.size(), &error);
+        } else {
+            error = "the file cannot be opened";
+        }
+        if (!dic) {
+            // Starting empty is fine; writing the empty dictionary over the player's file is not.
+            if (error.empty()) error = "unreadable";
+            std::string aside;
+            if (kit::FileUtils::moveFileAside(path, &aside)) {
+                kit::log("BaseData: cannot read %s (%s); kept it as %s and started an empty dictionary",
+                         path.c_str(), error.c_str(), aside.c_str());
+            } else {
+                kit::log("BaseData: cannot read %s (%s) nor move it aside (%s); it is left untouched and "
+                         "will not be written",
+                         path.c_str(), error.c_str(), std::strerror(errno));
+                _writeBlocked = true;
+            }
+        }
+    }
     if (!dic) dic = kit::Dictionary::create();
     dic->retain();
     _dataDic = dic;
@@ -60,6 +123,7 @@ kit::Dictionary* BaseData::getDataDictionary() {
 
 void BaseData::purgeDataDictionary() {
     kit::safeRelease(_dataDic);
+    _writeBlocked = false;
 }
 
 std::string BaseData::toKey(std::string name) {

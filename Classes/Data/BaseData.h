@@ -20,14 +20,17 @@ public:
     virtual void setKeyPrefix(std::string prefix);
     /// Reads the object's fields from the dictionary (nothing here; subclasses read theirs).
     virtual void loadData();
-    /// Writes the dictionary file when flush is set (subclasses store their fields first).
+    /// Writes the dictionary file when flush is set (subclasses store their fields first). Never
+    /// writes over an unreadable file that could not be moved aside.
     virtual void saveData(bool flush);
     /// The dictionary's entry for key, or null.
     virtual kit::Ref* getDic(const std::string& key);
     /// Sets the dictionary's entry for key (a null value removes it).
     virtual void setDic(kit::Ref* value, const std::string& key);
 
-    /// The shared dictionary, read from the file on first use (empty when there is none).
+    /// The shared dictionary, read from the file on first use (empty when there is none). A file
+    /// that cannot be read is renamed aside (never overwritten) and logged; the dictionary then
+    /// starts empty.
     static kit::Dictionary* getDataDictionary();
     /// The dictionary file's full path.
     static std::string getDataFilePath();
@@ -74,4 +77,6 @@ protected:
 
 private:
     static kit::Dictionary* _dataDic;
+    /// An unreadable file could not be moved aside: it must not be written over.
+    static bool _writeBlocked;
 };

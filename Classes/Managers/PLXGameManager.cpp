@@ -113,7 +113,8 @@ void PLXGameManager::saveData() {
     kit::UserDefault* store = kit::UserDefault::getInstance();
     store->setStringForKey(kKeyAppData, text);
     store->setStringForKey(kKeyHashAppData, getHashString(text + kSaveSalt));
-    store->flush();
+    // The store logs why it could not write; only records that reached the file are reported saved.
+    if (!store->flush()) return;
     kit::log("データが保存されました。");
 }
 

@@ -35,4 +35,10 @@ void writeFile(const std::string& path, const std::string& text);
 /// Whether path exists.
 bool fileExists(const std::string& path);
 
+/// The whole file at path ("" when it cannot be read).
+std::string readFile(const std::string& path);
+
+/// Names (not paths) of the files in dir that start with prefix, sorted.
+std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& prefix);
+
 }  // namespace records_test

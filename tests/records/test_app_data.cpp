@@ -15,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using records_test::fileExists;
@@ -151,6 +157,129 @@ TEST_F(DataTest, UnreadableFileGivesAnEmptyDictionary) {
     records_test::writeFile(dataFile(), "not a property list");
     kit::ScopedLogCapture log;
     EXPECT_EQ(BaseData::getDataDictionary()->count(), 0u);
+}
+
+// A data file that cannot be read is renamed aside with its bytes intact, and the next save
+// writes a fresh file beside it: the player's file is never written over.
+struct UnreadableCase {
+    const char* name;
+    std::string bytes;
+};
+
+class UnreadableFileTest : public DataTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFileTest, IsKeptAsideAndNeverOverwritten) {
+    const std::string& bytes = GetParam().bytes;
+    records_test::writeFile(dataFile(), bytes);
+    kit::ScopedLogCapture log;
+    PlainData* d = PlainData::create("x");
+    EXPECT_EQ(BaseData::getDataDictionary()->count(), 0u);
+
+    const std::vector<std::string> aside = records_test::filesStartingWith(dir.path(), "data_1.plist.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(records_test::readFile(dir.path() + aside[0]), bytes);
+    EXPECT_FALSE(fileExists(dataFile()));
+    const auto said = linesContaining(log, "BaseData: cannot read " + dataFile());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("kept it as " + dir.path() + aside[0]), std::string::npos) << said[0];
+
+    d->setDic(BaseData::toVal("new"), "x_v");
+    d->saveData(true);
+    EXPECT_EQ(linesContaining(log, "★データを保存しました。").size(), 1u);
+    EXPECT_EQ(records_test::readFile(dir.path() + aside[0]), bytes);
+    BaseData::purgeDataDictionary();
+    EXPECT_EQ(BaseData::toStr(d->getDic("x_v"), ""), "new");
+    EXPECT_EQ(records_test::filesStartingWith(dir.path(), "data_1.plist.unreadable-"), aside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableFileTest,
+    ::testing::Values(
+        UnreadableCase{"Garbage", "not a property list"},
+        UnreadableCase{"Empty", ""},
+        UnreadableCase{"Truncated", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>x_a</key><str"},
+        UnreadableCase{"RootIsAnArray", "<plist version=\"1.0\"><array><string>a</string></array></plist>"},
+        UnreadableCase{"Binary", std::string("bplist00\0\xff\x01", 11)}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
+TEST_F(DataTest, AReadableFileStaysWhereItIs) {
+    const std::string text = "<plist version=\"1.0\"><dict><key>x_n</key><integer>3</integer></dict></plist>";
+    records_test::writeFile(dataFile(), text);
+    EXPECT_EQ(BaseData::getDataDictionary()->count(), 1u);
+    EXPECT_EQ(records_test::readFile(dataFile()), text);
+    EXPECT_TRUE(records_test::filesStartingWith(dir.path(), "data_1.plist.unreadable-").empty());
+}
+
+TEST_F(DataTest, TemporaryFilesOfADeadWriterAreRemoved) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) std::_Exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string stale = "data_1.plist.tmp-" + std::to_string(child) + "-1";
+    records_test::writeFile(dir.path() + stale, "<plist><dict><key>half</key>");
+    records_test::writeFile(dataFile(), "<plist version=\"1.0\"><dict><key>x_a</key><string>kept</string></dict></plist>");
+    EXPECT_EQ(BaseData::toStr(BaseData::getDataDictionary()->objectForKey("x_a"), ""), "kept");
+    EXPECT_FALSE(fileExists(dir.path() + stale));
+}
+
+// Run in a child process: the folder is made read-only for it (as root it first becomes nobody),
+// so the unreadable file can be neither moved aside nor written over.
+[[noreturn]] void unmovableFileIsNeverWrittenOver(const std::string& dir, const std::string& bytes) {
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        std::_Exit(1);
+    };
+    if (::geteuid() == 0 && ::setuid(65534) != 0) fail("cannot leave root");
+    if (::chmod(dir.c_str(), 0555) != 0) fail("cannot make the folder read-only");
+    const std::string file = dir + "data_1.plist";
+    {
+        kit::AutoreleasePool pool;
+        kit::ScopedLogCapture log;
+        PlainData* d = PlainData::create("x");
+        d->setDic(BaseData::toVal("new"), "x_v");
+        if (linesContaining(log, "nor move it aside").size() != 1) fail("no log of the file left in place");
+        d->saveData(true);
+        if (linesContaining(log, "BaseData: not writing " + file).size() != 1) fail("the save was not refused");
+        if (!linesContaining(log, "FileUtils:").empty()) fail("a write was tried: " + linesContaining(log, "FileUtils:")[0]);
+        if (!linesContaining(log, "★").empty()) fail("reported as saved");
+        if (records_test::readFile(file) != bytes) fail("the file changed");
+
+        // Once the folder can be written again, the file is moved aside first, then the save goes in.
+        if (::chmod(dir.c_str(), 0755) != 0) fail("cannot make the folder writable");
+        d->saveData(true);
+        const auto aside = records_test::filesStartingWith(dir, "data_1.plist.unreadable-");
+        if (aside.size() != 1) fail("not moved aside later");
+        if (records_test::readFile(dir + aside[0]) != bytes) fail("the aside file lost bytes");
+        if (linesContaining(log, "★データを保存しました。").size() != 1) fail("not saved later");
+        BaseData::purgeDataDictionary();
+        if (BaseData::toStr(d->getDic("x_v"), "") != "new") fail("the later save is not readable");
+        BaseData::purgeDataDictionary();
+    }
+    std::fprintf(stderr, "left untouched\n");
+    std::_Exit(0);
+}
+
+TEST_F(DataTest, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver) {
+    const std::string bytes = "<plist><dict><key>x_a</key><string>half";
+    records_test::writeFile(dataFile(), bytes);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+    }
+    EXPECT_EXIT(unmovableFileIsNeverWrittenOver(dir.path(), bytes), ::testing::ExitedWithCode(0), "left untouched");
+    ::chmod(dir.path().c_str(), 0755);
+}
+
+TEST_F(DataTest, ASaveThatCannotBeWrittenIsNotReportedSaved) {
+    // The writable folder lies under a plain file: nothing can be created there.
+    records_test::writeFile(dir.path() + "plain", "x");
+    records_test::useWritableFolder(dir.path() + "plain/sub");
+    PlainData* d = PlainData::create("x");
+    d->setDic(BaseData::toVal("v"), "x_v");
+    kit::ScopedLogCapture log;
+    d->saveData(true);
+    EXPECT_TRUE(linesContaining(log, "★").empty());
+    EXPECT_FALSE(linesContaining(log, "FileUtils:").empty());
+    EXPECT_EQ(BaseData::toStr(d->getDic("x_v"), ""), "v");  // still in memory
 }
 
 TEST_F(DataTest, SaveWritesTheFileOnlyWhenFlushing) {

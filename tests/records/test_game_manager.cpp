@@ -220,9 +220,21 @@ TEST_F(GameManagerTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(m->activeMode, kGameModeNormal);      // never saved
 }
 
+TEST_F(GameManagerTest, ASaveThatCannotReachTheFileIsNotReportedSaved) {
+    // The writable folder lies under a plain file: the store cannot write its file.
+    records_test::writeFile(dir.path() + "plain", "x");
+    records_test::useWritableFolder(dir.path() + "plain/sub");
+    kit::ScopedLogCapture log;
+    manager->saveData();
+    EXPECT_TRUE(linesContaining(log, kSavedLog).empty());
+    EXPECT_FALSE(linesContaining(log, "FileUtils:").empty());
+    // The records stay in the store's memory for a later save.
+    EXPECT_EQ(store()->getStringForKey("app_data"), kFreshText);
+}
+
 // --- load ----------------------------------------------------------------------------------------
 
-enum class Marker { Proper, Empty, OfOtherText, UpperCase };
+enum class Marker { Proper, Empty, OfOtherText, UpperCase, OneDigitLonger, OneDigitShorter };
 
 struct LoadCase {
     const char* name;
@@ -246,6 +258,8 @@ TEST_P(GameManagerLoadTest, AppliesOnlyAnIntactText) {
         marker = manager->getHashString(text + SKYHOP_SAVE_SALT);
         for (char& ch : marker) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         break;
+    case Marker::OneDigitLonger: marker = manager->getHashString(text + SKYHOP_SAVE_SALT) + "0"; break;
+    case Marker::OneDigitShorter: marker = manager->getHashString(text + SKYHOP_SAVE_SALT).substr(1); break;
     }
     store()->setStringForKey("app_data", text);
     store()->setStringForKey("hash_app_data", marker);
@@ -272,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MarkerWithoutText", "", Marker::Proper, kInitialStateLog, false},
         LoadCase{"Tampered", kGood, Marker::OfOtherText, kTamperLog, false},
         LoadCase{"MarkerInOtherCase", kGood, Marker::UpperCase, kTamperLog, false},
+        LoadCase{"MarkerWithADigitMore", kGood, Marker::OneDigitLonger, kTamperLog, false},
+        LoadCase{"MarkerWithADigitLess", kGood, Marker::OneDigitShorter, kTamperLog, false},
         LoadCase{"Broken", "{\"normal_\":{\"highScore\":12.5}", Marker::Proper,
                  "PLXGameManager::loadData()：syntax error at line 1 near: ", false},
         LoadCase{"BrokenOnSecondLine", "{\"normal_\":\n{\"highScore\":1x2.5}}\tz\n{}", Marker::Proper,

@@ -44,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"EqualsAtTheStart", "=\"x\";\n", {{"", "x"}}},
         ParseCase{"OnlyTheFirstEqualsSplits", "\"K\" = \"a=b\";\n", {{"K", "a=b"}}},
         ParseCase{"InnerQuoteStays", "\"K\" = \"A\"B\";\n", {{"K", "A\"B"}}},
+        ParseCase{"InnerQuoteOfTheKeyStays", "\"K\"K\" = \"v\";\n", {{"K\"K", "v"}}},
+        // Semicolons go first, then quotes, each run once: a semicolon before the last quote stays.
+        ParseCase{"SemicolonsThenQuotesOnce", "\"K\" = \"v\";\";\n", {{"K", "v\";"}}},
+        ParseCase{"NoSpaceBeforeTheEqualsSign", "\"K\"= \"v\";\n", {{"K", "v"}}},
+        ParseCase{"LoneEqualsSign", "=\n", {{"", ""}}},
+        ParseCase{"OneCharacterLine", "/\n*\n", {}},
         ParseCase{"AllTrailingQuotesGo", "\"K\" = \"\"\"v\"\"\";\n", {{"K", "v"}}},
         ParseCase{"SpacesBeforeTheSemicolonKeepTheQuote", "\"K\" = \"x\" ;\n", {{"K", "x\" "}}},
         ParseCase{"TabsAndSpacesTrimmed", "\t \"K\"\t= \t\"v\";\t \n", {{"K", "v"}}},

@@ -110,6 +110,33 @@ TEST_F(BridgeTest, TwoDialogResultsBeforeAFrameReplayWithTheLaterValues) {
     EXPECT_EQ(observed.seen.size(), 2u);
 }
 
+TEST_F(BridgeTest, TwoVideoResultsBeforeAFrameReplayWithTheLaterValue) {
+    Observed observed;
+    os()->reserveResultVideoAds(true);
+    os()->reserveResultVideoAds(false);
+    os()->invokeCallback();
+    EXPECT_EQ(observed.seen, (std::vector<std::string>{"notificationResultVideoads(false)",
+                                                      "notificationResultVideoads(false)"}));
+}
+
+TEST_F(BridgeTest, AnEntryReservedDuringTheReplayWaitsForTheNextFrame) {
+    Observed observed;
+    int tag = 0;
+    kit::NotificationCenter::getInstance()->addObserver(&tag, NOTIFICATION_RESULT_DIALOG, [](kit::Ref*) {
+        // A host that answers at once, from inside the replay.
+        TestOsUtils::instance()->reserveResultDialog(2, false);
+    });
+    os()->reserveResultDialog(1, true);
+    os()->invokeCallback();
+    kit::NotificationCenter::getInstance()->removeAllObservers(&tag);
+    EXPECT_EQ(observed.seen, std::vector<std::string>{"notificationResultDialog(1, 1)"});
+    EXPECT_EQ(os()->pendingCount(), 1u);
+    os()->invokeCallback();
+    EXPECT_EQ(observed.seen, (std::vector<std::string>{"notificationResultDialog(1, 1)",
+                                                      "notificationResultDialog(2, 0)"}));
+    EXPECT_EQ(os()->pendingCount(), 0u);
+}
+
 TEST_F(BridgeTest, EntriesReplayNewestFirst) {
     Observed observed;
     os()->reserveCallback(kCallbackShowVideoAds);
