@@ -1,5 +1,6 @@
 #include "nodes/menu_item.h"
 
+#include "base/log.h"
 #include "nodes/sprite.h"
 
 namespace kit {
@@ -71,7 +72,10 @@ bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* di
 void MenuItemSprite::replaceImage(Node*& slot, Node* image, int tag) {
     if (slot == image) return;
     if (image) {
-        if (image->getParent()) return;  // a picture belongs to one item
+        if (image->getParent()) {
+            log("MenuItemSprite: a picture that already has a parent was refused");
+            return;
+        }
         addChild(image, 0, tag);
         image->setAnchorPoint(Vec2(0.f, 0.f));
         image->setPosition(Vec2(0.f, 0.f));

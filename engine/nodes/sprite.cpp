@@ -20,31 +20,45 @@ Sprite::~Sprite() {
     safeRelease(frame_);
 }
 
-#define KIT_SPRITE_FACTORY(call)   \
-    auto* s = new Sprite();        \
-    if (!s->call) {                \
-        s->release();              \
-        return nullptr;            \
-    }                              \
-    s->autorelease();              \
-    return s
+Sprite* Sprite::finishCreate(Sprite* sprite, bool ok) {
+    if (!ok) {
+        sprite->release();
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
 
-Sprite* Sprite::create() { KIT_SPRITE_FACTORY(init()); }
-Sprite* Sprite::create(const std::string& file) { KIT_SPRITE_FACTORY(initWithFile(file)); }
+Sprite* Sprite::create() {
+    auto* s = new Sprite();
+    return finishCreate(s, s->init());
+}
+
+Sprite* Sprite::create(const std::string& file) {
+    auto* s = new Sprite();
+    return finishCreate(s, s->initWithFile(file));
+}
+
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     if (!texture) return nullptr;
-    const float s = scaleFactor();
-    return createWithTexture(texture, Rect(0.f, 0.f, texture->getPixelsWide() / s, texture->getPixelsHigh() / s));
-}
-Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rectInPoints) {
-    KIT_SPRITE_FACTORY(initWithTexture(texture, rectInPoints));
-}
-Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) { KIT_SPRITE_FACTORY(initWithSpriteFrame(frame)); }
-Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    KIT_SPRITE_FACTORY(initWithSpriteFrameName(name));
+    const float f = scaleFactor();
+    return createWithTexture(texture, Rect(0.f, 0.f, texture->getPixelsWide() / f, texture->getPixelsHigh() / f));
 }
 
-#undef KIT_SPRITE_FACTORY
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rectInPoints) {
+    auto* s = new Sprite();
+    return finishCreate(s, s->initWithTexture(texture, rectInPoints));
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    auto* s = new Sprite();
+    return finishCreate(s, s->initWithSpriteFrame(frame));
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    auto* s = new Sprite();
+    return finishCreate(s, s->initWithSpriteFrameName(name));
+}
 
 bool Sprite::init() { return Node::init(); }
 
