@@ -3,6 +3,9 @@
 
 #include "engine_test_support.h"
 
+#include "actions/action_composite.h"
+#include "actions/action_instant.h"
+#include "nodes/animation.h"
 #include "nodes/scene.h"
 #include "nodes/sprite.h"
 #include "nodes/sprite_batch_node.h"
@@ -174,6 +177,29 @@ TEST_F(SpriteTest, SpritesOfFilesAndTheGameSheetsKnowTheirSizes) {
     Sprite* digit = Sprite::createWithSpriteFrameName("score_std_0.png");
     ASSERT_NE(digit, nullptr);
     EXPECT_EQ(digit->getContentSize().height, 32.f) << "score images are 64 pixels high";
+}
+
+TEST_F(SpriteTest, AnimateShowsEachFrameForItsDelayAndCanRestoreTheFirst) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    Sprite* s = Sprite::createWithSpriteFrameName("full.png");
+    SpriteFrame* original = s->getSpriteFrame();
+    scene->addChild(s);
+    Animation* animation = Animation::create(0.1f);
+    for (const char* name : {"trim.png", "blue.png", "trim.png"}) animation->addSpriteFrameWithName(name);
+    animation->addSpriteFrameWithName("no_such_frame.png");  // nothing added
+    ASSERT_EQ(animation->getFrames().size(), 3u);
+    animation->setRestoreOriginalFrame(true);
+    Node* seen = nullptr;
+    s->runAction(Sequence::create(Animate::create(animation), CallFuncN::create([&](Node* n) { seen = n; })));
+    frames(1);
+    EXPECT_TRUE(s->isFrameDisplayed(cache()->getSpriteFrameByName("trim.png")));
+    frames(6);  // 0.117 s
+    EXPECT_TRUE(s->isFrameDisplayed(cache()->getSpriteFrameByName("blue.png")));
+    EXPECT_EQ(s->getContentSize(), Size(8.f, 8.f));
+    frames(11);  // past 0.3 s
+    EXPECT_TRUE(s->isFrameDisplayed(original)) << "the first frame is back";
+    EXPECT_EQ(seen, s);
 }
 
 struct SheetCase {
