@@ -39,7 +39,7 @@ float shortestTurnDegrees(float a, float b) {
     return d;
 }
 
-void Animation::apply(Skeleton& skeleton, float time) const {
+void SkeletonClip::apply(Skeleton& skeleton, float time) const {
     if (!(time > 0.f)) time = 0.f;  // also NaN
     if (time > duration) time = duration;
     std::vector<Bone>& poseBones = skeleton.getBones();

@@ -63,7 +63,7 @@ struct SlotTimeline {
     std::vector<ColorKey> color;
 };
 
-class Animation {
+class SkeletonClip {
 public:
     /// The name the animation is set by.
     std::string name;

@@ -7,7 +7,7 @@
 
 namespace kit {
 
-bool AnimationState::setAnimation(int track, const Animation* animation, bool loop) {
+bool AnimationState::setAnimation(int track, const SkeletonClip* animation, bool loop) {
     if (track < 0 || track >= kMaxTracks || !animation) return false;
     if (size_t(track) >= tracks_.size()) tracks_.resize(size_t(track) + 1);
     TrackEntry& e = tracks_[size_t(track)];

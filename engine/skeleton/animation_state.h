@@ -8,12 +8,12 @@
 
 namespace kit {
 
-class Animation;
+class SkeletonClip;
 class Skeleton;
 
 /// What a track plays.
 struct TrackEntry {
-    const Animation* animation = nullptr;  ///< null: the track is empty
+    const SkeletonClip* animation = nullptr;  ///< null: the track is empty
     bool loop = false;                     ///< wraps at the end instead of holding
     float time = 0.f;                      ///< seconds into the animation (0..duration)
     bool complete = false;                 ///< a once-animation reached its end
@@ -26,7 +26,7 @@ public:
 
     /// Starts animation on a track from its beginning; false (nothing changes) for a track
     /// outside 0..kMaxTracks-1 or a null animation.
-    bool setAnimation(int track, const Animation* animation, bool loop);
+    bool setAnimation(int track, const SkeletonClip* animation, bool loop);
     /// Empties one track (the skeleton goes back to the setup pose where only it keyed).
     void clearTrack(int track);
     /// Empties every track.

@@ -52,7 +52,7 @@ bool SkeletonAnimation::initWithData(std::shared_ptr<const SkeletonData> data) {
 }
 
 bool SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
-    const Animation* animation = skeleton_->getData().findAnimation(name);
+    const SkeletonClip* animation = skeleton_->getData().findAnimation(name);
     if (!animation) {
         log("SkeletonAnimation: no animation \"%s\" in %s", name.c_str(), skeleton_->getData().name.c_str());
         return false;

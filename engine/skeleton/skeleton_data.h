@@ -69,14 +69,14 @@ public:
     /// Slots in drawing order (first drawn first).
     std::vector<SlotData> slots;
     /// Animations in name order.
-    std::vector<Animation> animations;
+    std::vector<SkeletonClip> animations;
 
     /// The index of a bone by name, or -1.
     int findBone(const std::string& name) const;
     /// The index of a slot by name, or -1.
     int findSlot(const std::string& name) const;
     /// An animation by name, or null.
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonClip* findAnimation(const std::string& name) const;
 
     /// The atlas the attachments were cut from (null when read without one).
     const std::shared_ptr<const Atlas>& getAtlas() const { return atlas_; }

@@ -286,7 +286,7 @@ bool readSkins(Reader& r, const Object& root, SkeletonData& data, float scale, c
 }
 
 bool readBoneTimelines(Reader& r, const Object& bones, const std::string& animPath, SkeletonData& data,
-                       float scale, Animation& anim) {
+                       float scale, SkeletonClip& anim) {
     for (const auto& boneEntry : bones) {
         const std::string bonePath = animPath + ".bones." + boneEntry.first;
         BoneTimeline tl;
@@ -334,7 +334,7 @@ bool readBoneTimelines(Reader& r, const Object& bones, const std::string& animPa
 }
 
 bool readSlotTimelines(Reader& r, const Object& slots, const std::string& animPath, SkeletonData& data,
-                       Animation& anim) {
+                       SkeletonClip& anim) {
     for (const auto& slotEntry : slots) {
         const std::string slotPath = animPath + ".slots." + slotEntry.first;
         SlotTimeline tl;
@@ -392,7 +392,7 @@ bool readAnimations(Reader& r, const Object& root, SkeletonData& data, float sca
         const std::string path = "animations." + entry.first;
         const Object* o = r.asObject(entry.second, path);
         if (!o) return false;
-        Animation anim;
+        SkeletonClip anim;
         anim.name = entry.first;
         for (const auto& section : *o) {
             const std::string sectionPath = path + "." + section.first;

@@ -39,7 +39,7 @@ void pose(const std::shared_ptr<const kit::SkeletonData>& data) {
     kit::Skeleton skeleton(data);
     kit::AnimationState state;
     std::vector<kit::Quad> quads;
-    for (const kit::Animation& a : data->animations) {
+    for (const kit::SkeletonClip& a : data->animations) {
         if (!std::isfinite(a.duration) || a.duration < 0.f) __builtin_trap();
         for (bool loop : {false, true}) {
             state.setAnimation(0, &a, loop);

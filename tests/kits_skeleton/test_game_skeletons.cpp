@@ -113,12 +113,12 @@ TEST_F(GameSkeletonsTest, EverySkeletonLoadsAndPlaysEachAnimationOnceAndLooping)
         EXPECT_GT(checkPose(node, "setup pose"), 0u) << "the setup pose shows nothing";
 
         std::set<std::string> names;
-        for (const Animation& a : node->getSkeletonData().animations) names.insert(a.name);
+        for (const SkeletonClip& a : node->getSkeletonData().animations) names.insert(a.name);
         for (const std::string& wanted : g.animations) EXPECT_TRUE(names.count(wanted)) << "no " << wanted;
 
         for (const std::string& name : names) {
             SCOPED_TRACE(name);
-            const Animation* anim = node->getSkeletonData().findAnimation(name);
+            const SkeletonClip* anim = node->getSkeletonData().findAnimation(name);
             ASSERT_TRUE(node->setAnimation(0, name, false));
             node->update(0.f);
             size_t drawn = checkPose(node, name + " at 0");

@@ -140,7 +140,7 @@ TEST(SkeletonReader, ReadsBonesSlotsSkinAndAnimationsWithTheScale) {
     EXPECT_FLOAT_EQ(green.v1, 1.f);
 
     ASSERT_EQ(data->animations.size(), 2u);
-    const Animation* wave = data->findAnimation("wave");
+    const SkeletonClip* wave = data->findAnimation("wave");
     ASSERT_NE(wave, nullptr);
     EXPECT_FLOAT_EQ(wave->duration, 2.f);  // its last key
     ASSERT_EQ(wave->bones.size(), 1u);
