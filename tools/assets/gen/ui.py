@@ -106,7 +106,7 @@ def _list_icon(s):
 
 def buttons(lang):
     out = {}
-    spec = [
+    rows = [
         ("cmm_btn_start", "start", "orange", (START_W, START_H), None, _play_icon, 50),
         ("cmm_btn_mode", "mode", "purple", (BTN_W, BTN_H), None, _list_icon, 40),
         ("cmm_btn_retry", "retry", "green", (BTN_W, BTN_H), None, _arrow_icon, 42),
@@ -115,7 +115,7 @@ def buttons(lang):
         ("cmm_btn_continue_ads", "continue", "pink", (BTN_W, BTN_H), "continue_sub", _video_icon, 44),
         ("cmm_btn_top", "top", "slate", (BTN_W, BTN_H), None, _home_icon, 42),
     ]
-    for name, word, colour, size, sub, icon, fs in spec:
+    for name, word, colour, size, sub, icon, fs in rows:
         for state, pressed in (("u", False), ("d", True)):
             out["%s_%s.png" % (name, state)] = button(lang, WORDS[word][lang], colour, pressed, size,
                                                       WORDS[sub][lang] if sub else None, icon, fs)
