@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"+7", true, 7, 7, 7}, ReadCase{"1e3", true, 1, 1000, 1000},
                       ReadCase{"99999999999", true, INT_MAX, 99999999999L, 99999999999.0},
                       ReadCase{"-99999999999", true, INT_MIN, -99999999999L, -99999999999.0},
-                      ReadCase{"1e300", true, 1, LONG_MAX, 1e300}));
+                      ReadCase{"1e300", true, 1, LONG_MAX, 1e300},
+                      // atoi reads decimal digits only; atof also reads a hexadecimal number.
+                      ReadCase{"012", true, 12, 12, 12}, ReadCase{"0x1A", true, 0, 26, 26}));
 
 TEST_F(DataTest, ReadersGiveTheDefaultForAnythingButText) {
     kit::Ref* others[] = {nullptr, kit::Integer::create(5), kit::Double::create(2.5), kit::Bool::create(true),

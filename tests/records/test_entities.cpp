@@ -80,6 +80,9 @@ TEST_F(RecordTest, FormattedScoreWithoutDecimalsAndWithAHugeValue) {
     PLXScoreInfoEntity* et = makeRecord(Kind::Normal);
     et->fixedPoint = 0;
     EXPECT_EQ(et->getFormattedScore(12.9, true), "12m");
+    // A negative count of decimals has no printf form: no decimals, rate 1.
+    et->fixedPoint = -1;
+    EXPECT_EQ(et->getFormattedScore(12.9, true), "12m");
     // A value of 300 digits is printed whole, not cut off at some buffer size.
     et->fixedPoint = 2;
     const std::string text = et->getFormattedScore(1e300, true);

@@ -137,6 +137,24 @@ TEST_F(BridgeTest, AnEntryReservedDuringTheReplayWaitsForTheNextFrame) {
     EXPECT_EQ(os()->pendingCount(), 0u);
 }
 
+TEST_F(BridgeTest, AReplayedResultKeepsTheValuesTakenWithItsEntry) {
+    // The host answers another dialog while this frame replays: the entries taken for this frame
+    // replay with the values taken with them; the new answer waits for the next frame.
+    Observed observed;
+    int tag = 0;
+    kit::NotificationCenter::getInstance()->addObserver(&tag, NOTIFICATION_RESULT_VIDEO_ADS, [](kit::Ref*) {
+        TestOsUtils::instance()->reserveResultDialog(2, false);
+    });
+    os()->reserveResultDialog(1, true);
+    os()->reserveResultVideoAds(true);  // newest: replayed first
+    os()->invokeCallback();
+    kit::NotificationCenter::getInstance()->removeAllObservers(&tag);
+    EXPECT_EQ(observed.seen, (std::vector<std::string>{"notificationResultVideoads(true)",
+                                                      "notificationResultDialog(1, 1)"}));
+    os()->invokeCallback();
+    EXPECT_EQ(observed.seen.back(), "notificationResultDialog(2, 0)");
+}
+
 TEST_F(BridgeTest, EntriesReplayNewestFirst) {
     Observed observed;
     os()->reserveCallback(kCallbackShowVideoAds);
