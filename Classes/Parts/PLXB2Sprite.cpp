@@ -32,35 +32,23 @@ uintptr_t PLXB2Sprite::toUserData(PLXB2Sprite* sprite) {
     return reinterpret_cast<uintptr_t>(sprite);
 }
 
-PLXB2Sprite* PLXB2Sprite::create() {
-    auto* sprite = new PLXB2Sprite();
-    if (sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
+PLXB2Sprite* PLXB2Sprite::create() { return createOf<PLXB2Sprite>(); }
 
 PLXB2Sprite* PLXB2Sprite::createWithSpriteFrame(kit::SpriteFrame* frame) {
-    if (!frame) return nullptr;
-    auto* sprite = new PLXB2Sprite();
-    if (sprite->initWithSpriteFrame(frame)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createOfFrame<PLXB2Sprite>(frame);
 }
 
 PLXB2Sprite* PLXB2Sprite::createWithSpriteFrameName(const char* name) {
+    return createOfFrameName<PLXB2Sprite>(name);
+}
+
+kit::SpriteFrame* PLXB2Sprite::findFrame(const char* name) {
     kit::SpriteFrame* frame = kit::SpriteFrameCache::getInstance()->getSpriteFrameByName(name ? name : "");
     if (!frame) {
         const std::string msg = std::string("Invalid spriteFrameName: ") + (name ? name : "");
         KIT_ASSERT(frame != nullptr, msg.c_str());
-        return nullptr;
     }
-    return createWithSpriteFrame(frame);
+    return frame;
 }
 
 void PLXB2Sprite::pauseSprites() {

@@ -42,6 +42,37 @@ public:
 protected:
     PLXB2Sprite();
 
+    /// The factories of this class and its subclasses: build, initialise, autorelease; null when
+    /// initialisation fails.
+    template <typename T>
+    static T* createOf() {
+        auto* sprite = new T();
+        if (sprite->init()) {
+            sprite->autorelease();
+            return sprite;
+        }
+        delete sprite;
+        return nullptr;
+    }
+    template <typename T>
+    static T* createOfFrame(kit::SpriteFrame* frame) {
+        if (!frame) return nullptr;
+        auto* sprite = new T();
+        if (sprite->initWithSpriteFrame(frame)) {
+            sprite->autorelease();
+            return sprite;
+        }
+        delete sprite;
+        return nullptr;
+    }
+    template <typename T>
+    static T* createOfFrameName(const char* name) {
+        kit::SpriteFrame* frame = findFrame(name);
+        return frame ? createOfFrame<T>(frame) : nullptr;
+    }
+    /// The cached frame called name; null, with an assertion message, when it is missing.
+    static kit::SpriteFrame* findFrame(const char* name);
+
 private:
     static long _identifierCnt;
 };

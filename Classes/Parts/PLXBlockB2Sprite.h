@@ -25,5 +25,6 @@ public:
     BlockType blockType = static_cast<BlockType>(0);
 
 protected:
+    friend class PLXB2Sprite;  // its factories build every kind
     PLXBlockB2Sprite() = default;
 };

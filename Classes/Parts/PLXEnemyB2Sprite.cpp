@@ -7,15 +7,7 @@ namespace {
 constexpr int kSpineTag = 1;
 }
 
-PLXEnemyB2Sprite* PLXEnemyB2Sprite::create() {
-    auto* sprite = new PLXEnemyB2Sprite();
-    if (sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
+PLXEnemyB2Sprite* PLXEnemyB2Sprite::create() { return createOf<PLXEnemyB2Sprite>(); }
 
 bool PLXEnemyB2Sprite::init() {
     if (!kit::Sprite::init()) return false;

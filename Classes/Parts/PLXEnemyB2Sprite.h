@@ -19,5 +19,6 @@ public:
     void resumeSprites() override;
 
 protected:
+    friend class PLXB2Sprite;  // its factories build every kind
     PLXEnemyB2Sprite() = default;
 };

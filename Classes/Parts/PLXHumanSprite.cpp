@@ -11,15 +11,7 @@ constexpr int kSpineTag = 1;
 const char* const kHoldTimer = "PLXHumanSprite::onHold";
 }  // namespace
 
-PLXHumanSprite* PLXHumanSprite::create() {
-    auto* sprite = new PLXHumanSprite();
-    if (sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
+PLXHumanSprite* PLXHumanSprite::create() { return createOf<PLXHumanSprite>(); }
 
 PLXHumanSprite::~PLXHumanSprite() {
     kit::safeRelease(jumpEffect);

@@ -76,6 +76,7 @@ public:
     bool directionEnable = true;
 
 protected:
+    friend class PLXB2Sprite;  // its factories build every kind
     PLXHumanSprite() = default;
 
 private:
