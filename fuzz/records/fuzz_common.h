@@ -5,6 +5,7 @@
 #include "platform/file_utils.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,12 @@ inline const std::string& writableFolder() {
         const char* made = ::mkdtemp(&tmpl[0]);
         std::string d = made ? std::string(made) + "/" : std::string("/tmp/");
         kit::FileUtils::getInstance()->setWritablePath(d);
+        // The folder goes with the process (the name outlives every static destructor).
+        static const std::string* const folder = new std::string(d);
+        if (made) std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+        });
         kit::setLogToStderr(false);
         return d;
     }();
