@@ -169,6 +169,8 @@ PLXGameMainLayer::~PLXGameMainLayer() {
             if (PLXB2Sprite* sprite = PLXB2Sprite::fromBody(b)) sprite->body = nullptr;
         }
         for (PLXBlockB2Sprite* block : blocks) block->moveJoint = nullptr;
+        // The goal takes the player's sprite out of its body's user data; it still points there.
+        if (player) player->body = nullptr;
         holdJoint = nullptr;
         holdSubJoint = nullptr;
         world->SetContactListener(nullptr);

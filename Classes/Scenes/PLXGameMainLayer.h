@@ -112,8 +112,9 @@ public:
     /// Classifies a new contact of the player (called from inside the world step).
     void beginContact(b2Contact* contact);
 
-    // Members, in the game's order. Public: the play scene, the head-up display and the
-    // background read them, and the demo player reads what is on screen.
+    // Members, in the game's order; all null, zero or false until init gives them their start
+    // values. Public: the play scene, the head-up display and the background read them, and the
+    // demo player reads what is on screen.
     b2World* world = nullptr;
     kit::PhysicsDebugDraw* debugDraw = nullptr;
     b2Body* groundBody = nullptr;
@@ -121,7 +122,7 @@ public:
     int jumpCount = 0;
     float playTime = 0.f;
     float jumpElapsed = 0.f;
-    double timeScale = 1.0;
+    double timeScale = 0.0;
     int holdSide = 0;
     PLXB2Sprite* holdTarget = nullptr;
     b2Joint* holdJoint = nullptr;

@@ -83,6 +83,12 @@ uint32_t systemRandom() {
     return value;
 }
 
+// An angle in [0, 360) as a float. A hair below 360 rounds up to 360.0f in float; that is 0.
+float fullTurnDegrees(double degrees) {
+    const float f = static_cast<float>(degrees);
+    return f >= 360.f ? 0.f : f;
+}
+
 }  // namespace
 
 // --- random -----------------------------------------------------------------------------------
@@ -190,9 +196,11 @@ void Utils::setAnimationWithSpriteFrame(kit::Animation* animation, const char* f
 // --- angles -----------------------------------------------------------------------------------
 
 float Utils::getRotationByPoint(const kit::Vec2& a, const kit::Vec2& b) {
-    double r = std::atan2(static_cast<double>(a.y - b.y), static_cast<double>(a.x - b.x)) * 180.0 / kPiD;
+    const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
+    const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
+    double r = std::atan2(dy, dx) * 180.0 / kPiD;
     if (r < 0.0) r += 360.0;
-    return static_cast<float>(r);
+    return fullTurnDegrees(r);
 }
 
 kit::Vec2 Utils::getCoordinateRotation(const kit::Vec2& p, float degrees) {
@@ -203,11 +211,12 @@ kit::Vec2 Utils::getCoordinateRotation(const kit::Vec2& p, float degrees) {
 
 DirectionData* Utils::getDirectionWithBox(const kit::Vec2& point, const kit::Vec2& boxCentre,
                                           const kit::Size& boxSize, float rotationMargin) {
-    const kit::Vec2 v = point - boxCentre;
-    double rotation = std::atan2(static_cast<double>(v.y), static_cast<double>(v.x)) * 180.0 / kPiD;
+    const double vy = static_cast<double>(point.y) - static_cast<double>(boxCentre.y);
+    const double vx = static_cast<double>(point.x) - static_cast<double>(boxCentre.x);
+    double rotation = std::atan2(vy, vx) * 180.0 / kPiD;
     if (rotation < 0.0) rotation += 360.0;
     const float diagonalRate = boxSize.height / boxSize.width;
-    return DirectionData::create(static_cast<float>(rotation), rotationMargin, diagonalRate);
+    return DirectionData::create(fullTurnDegrees(rotation), rotationMargin, diagonalRate);
 }
 
 // --- strings ----------------------------------------------------------------------------------
@@ -263,7 +272,8 @@ int Utils::strCharSize(unsigned char lead) {
 // --- colour -----------------------------------------------------------------------------------
 
 kit::Color3B Utils::getColor(const kit::Color3B& from, const kit::Color3B& to, float t) {
-    if (t < 0.f) t = 0.f;
+    // Not a number counts as 0: a NaN channel would not convert to an int.
+    if (!(t >= 0.f)) t = 0.f;
     if (t > 1.f) t = 1.f;
     auto mix = [t](uint8_t a, uint8_t b) {
         const float v = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t;

@@ -401,7 +401,7 @@ TEST_F(MovesTest, EnemiesNeedlesAndTheGround) {
     }
 
     // The ground: harmless in the first 0.2 s of play, fatal later.
-    for (float playTime : {0.1f, 0.3f}) {
+    for (float playTime : {0.1f, 0.2f, 0.3f}) {
         kit::Director::getInstance()->purge();
         floatingRun(kGameModeNormal, 160.f, 400.f);
         field->playTime = playTime;
@@ -438,6 +438,129 @@ TEST_F(MovesTest, ContactsWithoutThePlayerOrOutsideARunChangeNothing) {
     placePlayer(againstWall(false, 400.f), 400.f);
     frame();
     EXPECT_EQ(field->holdSide, 0);
+}
+
+
+struct AnchorCase {
+    int holdSide;
+    bool block;           // the target: a block at (200, 400), else the right (1) or left (2) wall
+    b2Vec2 targetAnchor;  // offset of the first joint's anchor on the target, metres
+    bool sub;             // a second joint, its target anchor at the block's centre - 0.5 m
+};
+
+TEST_F(MovesTest, HoldJointsByHoldSide) {
+    // From the player's centre P: walls half a metre up and towards the wall; blocks at their
+    // centre Q plus and minus half a metre.
+    const AnchorCase cases[] = {
+        {1, false, b2Vec2(0.5f, 0.5f), false},
+        {2, false, b2Vec2(-0.5f, 0.5f), false},
+        {3, true, b2Vec2(0.f, 0.5f), true},
+    };
+    for (const auto& c : cases) {
+        kit::Director::getInstance()->purge();
+        floatingRun(kGameModeNormal, 160.f, 400.f);
+        SCOPED_TRACE(testing::Message() << "holdSide " << c.holdSide);
+        PLXB2Sprite* target = c.block ? static_cast<PLXB2Sprite*>(blockAt(200.f, 400.f))
+                                      : (c.holdSide == 1 ? field->rightWalls.at(0) : field->leftWalls.at(0));
+        placePlayer(168.f, 408.f);
+        kit::safeAssign(field->holdTarget, target);
+        field->holdSide = c.holdSide;
+        field->b2PlayerCreateJoint();
+        ASSERT_NE(field->holdJoint, nullptr);
+        EXPECT_EQ(field->holdSubJoint != nullptr, c.sub);
+        const b2Vec2 P = playerBody()->GetPosition();
+        const b2Vec2 base = c.block ? target->body->GetPosition() : P;
+        auto check = [&](b2Joint* joint, const b2Vec2& anchor) {
+            ASSERT_EQ(joint->GetType(), e_distanceJoint);
+            auto* rod = static_cast<b2DistanceJoint*>(joint);
+            EXPECT_EQ(rod->GetBodyA(), playerBody());
+            EXPECT_EQ(rod->GetBodyB(), target->body);
+            EXPECT_NEAR(rod->GetAnchorA().x, P.x, 1e-5);
+            EXPECT_NEAR(rod->GetAnchorA().y, P.y, 1e-5);
+            EXPECT_NEAR(rod->GetAnchorB().x, anchor.x, 1e-5);
+            EXPECT_NEAR(rod->GetAnchorB().y, anchor.y, 1e-5);
+            EXPECT_NEAR(rod->GetLength(), (anchor - P).Length(), 1e-5);
+            EXPECT_FLOAT_EQ(rod->GetMinLength(), rod->GetLength());
+            EXPECT_FLOAT_EQ(rod->GetMaxLength(), rod->GetLength());
+            EXPECT_FLOAT_EQ(rod->GetStiffness(), 0.f);
+            EXPECT_FLOAT_EQ(rod->GetDamping(), 0.f);
+            EXPECT_TRUE(rod->GetCollideConnected());
+        };
+        check(field->holdJoint, base + c.targetAnchor);
+        if (c.sub) check(field->holdSubJoint, base - c.targetAnchor);
+    }
+}
+
+TEST_F(MovesTest, AfterABumpFromBelowWithNoTargetBlocksAreSkippedUntilAWallLanding) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    blockAt(160.f, 480.f);
+    field->jumpElapsed = 1.f;
+    kit::ScopedLogCapture logs;
+    placePlayer(160.f, 480.f - 28.f);  // under the block
+    frame();
+    ASSERT_TRUE(logs.contains("障害物：下に衝突しました！"));
+    ASSERT_EQ(field->holdSide, 3);
+    ASSERT_EQ(field->holdTarget, nullptr);
+    // A second block's side: holdSide 3 without a target skips every block.
+    logs.clear();
+    blockAt(160.f, 700.f);
+    placePlayer(160.f - 28.f, 700.f);
+    frame();
+    EXPECT_FALSE(logs.contains("障害物"));
+    EXPECT_FALSE(field->isHold);
+    EXPECT_EQ(field->holdTarget, nullptr);
+    // A wall still lands.
+    placePlayer(againstWall(false, 400.f), 400.f);
+    frame();
+    EXPECT_TRUE(logs.contains("右壁に衝突しました！"));
+    EXPECT_EQ(field->holdSide, 1);
+}
+
+TEST_F(MovesTest, ABumpFromBelowKeepsTheHoldTargetTheHoldAndTheTimer) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    // Held on the left wall, with its timer running.
+    PLXB2Sprite* wall = field->leftWalls.at(0);
+    kit::safeAssign(field->holdTarget, wall);
+    field->holdSide = 2;
+    field->isHold = true;
+    field->scheduleOnce([this](float dt) { field->onDrop(dt); }, 5.f, "PLXGameMainLayer::onDrop");
+    blockAt(160.f, 480.f);
+    field->jumpElapsed = 1.f;
+    kit::ScopedLogCapture logs;
+    placePlayer(160.f, 480.f - 28.f);
+    frame();
+    EXPECT_TRUE(logs.contains("障害物：下に衝突しました！"));
+    EXPECT_EQ(field->holdSide, 3);
+    EXPECT_EQ(field->holdTarget, wall);
+    EXPECT_TRUE(field->isHold);
+    EXPECT_TRUE(field->isScheduled("PLXGameMainLayer::onDrop"));
+    EXPECT_FALSE(field->isCancelImpulse) << "no landing, no brake";
+}
+
+TEST_F(MovesTest, StandingOnABlockStopsTheHoldTimerOfTheLastWall) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    PLXB2Sprite* wall = field->leftWalls.at(0);
+    const unsigned wallRefs = wall->getReferenceCount();
+    field->holdSide = 1;
+    field->jumpElapsed = 1.f;
+    placePlayer(againstWall(true, 400.f), 400.f);
+    playerBody()->SetLinearVelocity(b2Vec2(-1.f, 0.f));
+    frame();  // lands on the left wall: timer on
+    ASSERT_EQ(field->holdTarget, wall);
+    ASSERT_TRUE(field->isScheduled("PLXGameMainLayer::onDrop"));
+    // Kicked off, it comes down on top of a block.
+    field->b2PlayerReleaseFixed();
+    PLXBlockB2Sprite* block = blockAt(160.f, 600.f);
+    placePlayer(160.f, 600.f + 28.f);
+    frame();
+    EXPECT_EQ(field->holdTarget, static_cast<PLXB2Sprite*>(block));
+    EXPECT_EQ(wall->getReferenceCount(), wallRefs) << "the old target's reference is given up";
+    EXPECT_EQ(field->player->getPattern(), kHumanPatternStand);
+    EXPECT_FALSE(field->isScheduled("PLXGameMainLayer::onDrop"));
+    frames(6 * 60);
+    EXPECT_FALSE(field->getIsDropped()) << "standing has no time limit";
+    EXPECT_NE(field->holdJoint, nullptr);
+    EXPECT_NE(field->holdSubJoint, nullptr);
 }
 
 }  // namespace

@@ -4,8 +4,14 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace playfield_test {
 namespace {
@@ -355,6 +361,196 @@ TEST_F(StageTest, ReleasingTheHeldBlockLeavesNoJointPointerBehind) {
     field->isHold = true;
     field->b2PlayerCreateJoint();
     EXPECT_EQ(field->holdJoint, nullptr);
+}
+
+
+// Every obstacle of every layout, written out as the level tables list them (kind x,y).
+struct LayoutRow {
+    int pattern;
+    int level;
+    size_t count;
+    const char* obstacles;
+};
+
+const LayoutRow kLayoutRows[] = {
+        {0, 0, 5, "M 160,300; N 272,300; E 160,500; N 48,700; M 160,800"},
+        {0, 1, 6, "F 160,200; E 160,300; N 48,500; M 160,500; F 160,700; E 160,800"},
+        {0, 2, 10, "E 160,200; M 160,300; N 272,300; E 160,400; N 48,500; M 160,500; E 160,600; M 160,700; N 272,700; E 160,800"},
+        {0, 3, 16, "E 160,200; E 160,300; N 272,300; M 160,350; N 48,400; E 160,400; N 48,500; M 160,500; E 160,600; N 272,600; E 160,700; N 272,700; E 160,800; N 48,900; E 160,900; N 272,900"},
+        {0, 4, 17, "E 160,200; E 160,300; N 272,300; M 160,350; N 48,400; E 160,400; N 48,500; M 160,500; E 160,600; N 272,600; E 160,700; N 272,700; E 160,800; E 160,890; N 48,900; N 272,900; E 160,930"},
+        {1, 0, 5, "F 160,300; E 160,400; M 160,550; E 160,700; F 160,800"},
+        {1, 1, 8, "E 160,200; M 160,250; E 160,400; N 18,500; F 160,500; E 160,600; M 160,800; E 160,850"},
+        {1, 2, 18, "E 160,200; M 160,250; E 160,300; N 302,300; N 18,400; M 160,400; E 160,450; M 160,500; N 302,500; N 18,600; E 160,600; M 160,650; E 160,700; N 302,700; N 18,800; M 160,800; E 160,850; M 160,900"},
+        {1, 3, 18, "E 160,200; M 160,250; E 160,300; N 302,300; N 18,400; M 160,400; E 160,450; N 302,500; E 160,550; N 18,600; E 160,600; M 160,650; E 160,700; N 302,700; E 160,750; N 18,800; E 160,850; E 160,900"},
+        {1, 4, 19, "E 160,200; M 160,250; E 160,300; N 302,300; N 18,400; M 160,400; E 160,450; N 302,500; E 160,550; N 18,600; E 160,600; M 160,650; E 160,700; N 302,700; E 160,750; N 18,800; E 160,850; E 160,900; N 302,900"},
+        {2, 0, 4, "N 18,250; E 160,250; M 160,800; N 302,800"},
+        {2, 1, 7, "N 18,150; F 160,150; E 160,250; M 160,300; N 18,750; E 160,750; M 160,850"},
+        {2, 2, 11, "E 160,150; N 18,200; M 160,200; E 160,300; N 302,300; M 160,350; N 18,750; E 160,750; M 160,850; N 302,850; E 160,950"},
+        {2, 3, 13, "E 160,150; N 18,200; E 160,200; E 160,300; N 302,300; E 160,350; E 160,650; N 18,700; E 160,750; E 160,850; N 302,850; N 18,900; E 160,950"},
+        {2, 4, 14, "E 160,150; N 18,200; E 160,200; N 302,200; E 160,300; N 302,300; E 160,350; E 160,650; N 18,700; E 160,750; E 160,850; N 302,850; N 18,900; E 160,950"},
+        {3, 0, 4, "E 200,250; F 100,500; N 232,500; E 200,850"},
+        {3, 1, 6, "E 200,200; N 88,250; M 140,450; N 18,500; F 190,750; E 200,850"},
+        {3, 2, 11, "E 200,170; M 200,270; N 302,270; E 130,400; N 18,500; N 232,500; E 130,550; F 170,630; M 200,770; N 302,770; E 200,850"},
+        {3, 3, 13, "E 200,170; E 200,270; N 302,270; E 130,400; N 18,500; N 232,500; E 130,510; E 140,650; N 88,770; N 302,770; E 200,850; E 200,900; N 302,900"},
+        {3, 4, 15, "N 88,170; E 200,170; E 200,270; N 302,270; E 130,400; N 232,495; N 18,505; E 130,510; E 140,650; N 88,770; E 200,770; N 302,770; E 200,850; E 200,900; N 302,900"},
+};
+
+using Placed = std::tuple<int, float, float>;  // BlockType, x, y above the segment's bottom
+
+std::multiset<Placed> parseLayout(const char* text) {
+    std::multiset<Placed> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ';')) {
+        char kind = 0;
+        float x = 0.f, y = 0.f;
+        if (std::sscanf(item.c_str(), " %c %f,%f", &kind, &x, &y) != 3) {
+            ADD_FAILURE() << "bad row item: " << item;
+            continue;
+        }
+        const int type = kind == 'F' ? kBlockTypeFixed : kind == 'M' ? kBlockTypeMove
+                         : kind == 'E' ? kBlockTypeEnemy : kBlockTypeNeedle;
+        out.insert(Placed(type, x, y));
+    }
+    return out;
+}
+
+TEST_F(StageTest, EveryLayoutPlacesExactlyTheObstaclesOfItsTableRow) {
+    startScene(kGameModeNormal, false);
+    float baseY = 20000.f;
+    for (const auto& row : kLayoutRows) {
+        SCOPED_TRACE(testing::Message() << "pattern " << row.pattern << " level " << row.level);
+        const std::multiset<Placed> want = parseLayout(row.obstacles);
+        ASSERT_EQ(want.size(), row.count);
+        const size_t before = field->blocks.size();
+        field->createBlockWithPattern(static_cast<WallPattern>(row.pattern), b2Vec2(0.f, baseY),
+                                      static_cast<Level>(row.level));
+        std::multiset<Placed> got;
+        for (size_t i = before; i < field->blocks.size(); ++i) {
+            PLXBlockB2Sprite* b = field->blocks.at(i);
+            const float x = b->getPositionX(), y = b->getPositionY() - baseY;
+            got.insert(Placed(b->blockType, x, y));
+            EXPECT_FLOAT_EQ(b->body->GetPosition().x * 32.f, x);
+            EXPECT_FLOAT_EQ(b->body->GetPosition().y * 32.f - baseY, y);
+            // Needles on the right half of the shaft face left.
+            EXPECT_EQ(b->isFlipX(), b->blockType == kBlockTypeNeedle && x >= 160.f) << x << "," << y;
+        }
+        EXPECT_EQ(got, want);
+        baseY += 2000.f;
+    }
+}
+
+struct CrankCase {
+    BlockType type;
+    float stroke;     // points
+    float baseSpeed;  // rad/s
+    uint32_t steps;   // speed = base + 0.1 * (R mod steps)
+};
+
+TEST_F(StageTest, CrankSliderDrawsTheRodSideFirstThenTheMotorSpeed) {
+    startScene(kGameModeNormal, false);
+    const CrankCase kinds[] = {{kBlockTypeMove, 48.f, 1.5f, 6u}, {kBlockTypeEnemy, 32.f, 1.2f, 10u}};
+    for (const auto& k : kinds) {
+        std::set<uint32_t> sides;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message() << "type " << k.type << " seed " << seed);
+            Utils::setRandomSeed(seed);
+            const uint32_t sideDraw = Utils::getRandomU32();
+            const uint32_t speedDraw = Utils::getRandomU32();
+            sides.insert(sideDraw % 2);
+            Utils::setRandomSeed(seed);
+            const float x = 100.f, y = 30000.f + 500.f * static_cast<float>(seed);
+            field->createBlockWithPosition(b2Vec2(x, y), k.type);
+            PLXBlockB2Sprite* block = field->blocks.back();
+            b2Body* body = block->body;
+
+            b2DistanceJoint* rod = nullptr;
+            b2PrismaticJoint* slide = nullptr;
+            for (b2JointEdge* e = body->GetJointList(); e; e = e->next) {
+                if (e->joint->GetType() == e_distanceJoint) rod = static_cast<b2DistanceJoint*>(e->joint);
+                if (e->joint->GetType() == e_prismaticJoint) slide = static_cast<b2PrismaticJoint*>(e->joint);
+            }
+            ASSERT_NE(rod, nullptr);
+            ASSERT_NE(slide, nullptr);
+            // The rod: disc (A) to obstacle (B), anchored above the disc's centre for an odd draw.
+            b2Body* disc = rod->GetBodyA();
+            EXPECT_EQ(rod->GetBodyB(), body);
+            EXPECT_NEAR(rod->GetAnchorA().x * 32.f, x + 128.f, 1e-2);
+            EXPECT_NEAR(rod->GetAnchorA().y * 32.f, sideDraw % 2 == 1 ? y + k.stroke : y - k.stroke, 1e-2);
+            EXPECT_NEAR(rod->GetAnchorB().x * 32.f, x, 1e-2);
+            EXPECT_NEAR(rod->GetAnchorB().y * 32.f, y, 1e-2);
+            EXPECT_FLOAT_EQ(rod->GetStiffness(), 0.f);
+            EXPECT_FLOAT_EQ(rod->GetDamping(), 0.f);
+            EXPECT_FALSE(rod->GetCollideConnected());
+            // The disc: dynamic, no sprite, 1.5 m, density 1, friction 0.3, only mask 0x0002.
+            EXPECT_EQ(disc->GetType(), b2_dynamicBody);
+            EXPECT_EQ(PLXB2Sprite::fromBody(disc), nullptr);
+            EXPECT_NEAR(disc->GetPosition().x * 32.f, x + 128.f, 1e-2);
+            EXPECT_NEAR(disc->GetPosition().y * 32.f, y, 1e-2);
+            const b2Fixture* df = disc->GetFixtureList();
+            ASSERT_NE(df, nullptr);
+            EXPECT_EQ(df->GetShape()->GetType(), b2Shape::e_circle);
+            EXPECT_FLOAT_EQ(df->GetShape()->m_radius, 1.5f);
+            EXPECT_FLOAT_EQ(df->GetDensity(), 1.f);
+            EXPECT_FLOAT_EQ(df->GetFriction(), 0.3f);
+            EXPECT_FLOAT_EQ(df->GetRestitution(), 0.f);
+            EXPECT_EQ(df->GetFilterData().categoryBits, 0x0001);
+            EXPECT_EQ(df->GetFilterData().maskBits, 0x0002);
+            // The motor: disc (A) on the ground (B), at the disc's centre, speed from the second draw.
+            b2RevoluteJoint* motor = nullptr;
+            for (b2JointEdge* e = disc->GetJointList(); e; e = e->next) {
+                if (e->joint->GetType() == e_revoluteJoint) motor = static_cast<b2RevoluteJoint*>(e->joint);
+            }
+            ASSERT_NE(motor, nullptr);
+            EXPECT_EQ(motor->GetBodyA(), disc);
+            EXPECT_EQ(motor->GetBodyB(), field->groundBody);
+            EXPECT_NEAR(motor->GetAnchorA().x * 32.f, x + 128.f, 1e-2);
+            EXPECT_NEAR(motor->GetAnchorA().y * 32.f, y, 1e-2);
+            EXPECT_TRUE(motor->IsMotorEnabled());
+            EXPECT_FALSE(motor->IsLimitEnabled());
+            EXPECT_FALSE(motor->GetCollideConnected());
+            EXPECT_NEAR(motor->GetMotorSpeed(), k.baseSpeed + 0.1f * static_cast<float>(speedDraw % k.steps), 1e-5);
+            // The slide: ground (A) to obstacle (B), horizontal, free, colliding with the ground.
+            EXPECT_EQ(block->moveJoint, slide);
+            EXPECT_EQ(slide->GetBodyA(), field->groundBody);
+            EXPECT_EQ(slide->GetBodyB(), body);
+            EXPECT_FLOAT_EQ(slide->GetLocalAxisA().x, 1.f);
+            EXPECT_FLOAT_EQ(slide->GetLocalAxisA().y, 0.f);
+            EXPECT_NEAR(slide->GetAnchorB().x * 32.f, x, 1e-2);
+            EXPECT_NEAR(slide->GetAnchorB().y * 32.f, y, 1e-2);
+            EXPECT_FALSE(slide->IsLimitEnabled());
+            EXPECT_FALSE(slide->IsMotorEnabled());
+            EXPECT_TRUE(slide->GetCollideConnected());
+        }
+        EXPECT_EQ(sides.size(), 2u) << "the seeds must cover both rod sides";
+    }
+}
+
+TEST_F(StageTest, ScoreModesShuffleEachNewCycleTheTimeAttackNever) {
+    for (GameMode mode : {kGameModeNormal, kGameModeHard, kGameModeTime100m}) {
+        kit::Director::getInstance()->purge();
+        startScene(mode, false);
+        std::set<std::vector<int>> orders;
+        for (int cycle = 0; cycle < 24; ++cycle) {
+            field->wallPatterns.clear();
+            field->updateWallPattern();
+            std::vector<int> order;
+            for (PLXIntEntity* e : field->wallPatterns) order.push_back(e->value);
+            std::vector<int> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            if (mode == kGameModeTime100m) {
+                ASSERT_EQ(order, (std::vector<int>{0, 1, 2}));
+            } else {
+                ASSERT_EQ(sorted, (std::vector<int>{0, 1, 2, 3}));
+            }
+            orders.insert(order);
+        }
+        if (mode == kGameModeTime100m) {
+            EXPECT_EQ(orders.size(), 1u);
+        } else {
+            EXPECT_GT(orders.size(), 4u) << "mode " << mode << ": the cycles must come in varied orders";
+        }
+    }
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ TEST(UtilsColour, BlendClampsAndTruncates) {
     EXPECT_EQ(Utils::getColor(kit::Color3B(255, 196, 255), black, 0.1f), kit::Color3B(229, 176, 229));
     // Going down also truncates toward zero (200 -> 100 at 0.333: 166.7 -> 166).
     EXPECT_EQ(Utils::getColor(kit::Color3B(200, 0, 0), kit::Color3B(100, 0, 0), 0.333f).r, 166);
+    // A t that is not a number blends nothing rather than converting NaN to a channel.
+    EXPECT_EQ(Utils::getColor(kit::Color3B(10, 20, 30), white, std::nanf("")), kit::Color3B(10, 20, 30));
 }
 
 TEST(UtilsAngles, RotationByPointAndCoordinateRotation) {
@@ -140,6 +142,14 @@ TEST(UtilsAngles, RotationByPointAndCoordinateRotation) {
     EXPECT_FLOAT_EQ(Utils::getRotationByPoint(kit::Vec2(0, -1), kit::Vec2(0, 0)), 270.f);
     EXPECT_FLOAT_EQ(Utils::getRotationByPoint(kit::Vec2(-1, 0), kit::Vec2(0, 0)), 180.f);
     EXPECT_FLOAT_EQ(Utils::getRotationByPoint(kit::Vec2(5, 5), kit::Vec2(4, 4)), 45.f);
+    // Just below the +x axis the angle is a hair under 360, which a float cannot hold: it is 0,
+    // never 360.
+    for (float y : {-1e-8f, -1e-6f}) {
+        const float a = Utils::getRotationByPoint(kit::Vec2(1, y), kit::Vec2(0, 0));
+        EXPECT_GE(a, 0.f) << y;
+        EXPECT_LT(a, 360.f) << y;
+    }
+    EXPECT_GT(Utils::getRotationByPoint(kit::Vec2(1, -1e-2f), kit::Vec2(0, 0)), 359.f);
     const kit::Vec2 r = Utils::getCoordinateRotation(kit::Vec2(1, 0), 90.f);
     EXPECT_NEAR(r.x, 0.f, 1e-6);
     EXPECT_NEAR(r.y, 1.f, 1e-6);
@@ -233,6 +243,10 @@ TEST(DirectionDataTable, RotationIsNormalisedToAFullTurn) {
     DirectionData* d = Utils::getDirectionWithBox(kit::Vec2(1, -1), kit::Vec2(0, 0), kit::Size(2, 2), 0);
     ASSERT_NE(d, nullptr);
     EXPECT_FLOAT_EQ(d->getRotation(), 315.f);
+    DirectionData* f = Utils::getDirectionWithBox(kit::Vec2(1, -1e-8f), kit::Vec2(0, 0), kit::Size(2, 2), 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_LT(f->getRotation(), 360.f);
+    EXPECT_EQ(f->getDirection(), 3);
     DirectionData* e = DirectionData::create(90.f, 10.f, 1.f);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->getDirection(), 0);
