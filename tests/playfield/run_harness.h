@@ -21,6 +21,7 @@
 #include "nodes/sprite_frame_cache.h"
 #include "platform/file_utils.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ struct RunResult {
     std::vector<std::string> logs;   ///< every log line of the run (when captured)
     double updateSeconds = 0.0;      ///< CPU time spent in the field's frames (update only)
     double stepSeconds = 0.0;        ///< of which inside b2World::Step
+    double mainLoopSeconds = 0.0;    ///< the whole engine frame of those frames (timers, actions,
+                                     ///< skeleton animations of the field's sprites, the tree walk)
     int timedFrames = 0;             ///< frames of a run in progress (the ones timed)
 };
 
@@ -124,8 +127,12 @@ inline RunResult playRun(GameMode mode, uint32_t seed, int maxFrames, bool captu
     for (int i = 0; i < maxFrames; ++i) {
         driver.frame(dt);
         const bool wasDropRequested = field->isDrop && field->isReleaseFixed;
+        const auto loopStart = std::chrono::steady_clock::now();
         director->mainLoop();
+        const double loopSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
         if (field->getIsStart()) {
+            result.mainLoopSeconds += loopSeconds;
             result.updateSeconds += field->getLastUpdateSeconds();
             result.stepSeconds += field->getLastStepSeconds();
             ++result.timedFrames;
