@@ -1,0 +1,288 @@
+#include "desktop_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace skyhop {
+
+namespace {
+
+constexpr unsigned kMaxFrames = 100000000;  // about 19 days of play at 60 frames a second
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 8192;               // the largest GL ES framebuffer we ask Mesa for
+constexpr double kMaxAdSeconds = 600.0;
+
+bool endsWith(const std::string& s, const char* suffix) {
+    const std::string t(suffix);
+    if (s.size() < t.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        char c = s[s.size() - t.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != t[i]) return false;
+    }
+    return true;
+}
+
+bool isPictureName(const std::string& path) {
+    return endsWith(path, ".png") || endsWith(path, ".jpg") || endsWith(path, ".jpeg");
+}
+
+bool parseSeconds(const std::string& text, double* out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v) || v < 0.0 || v > kMaxAdSeconds) return false;
+    *out = v;
+    return true;
+}
+
+bool parseSize(const std::string& text, int* w, int* h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    unsigned long long a = 0, b = 0;
+    if (!parseUnsigned(text.substr(0, x), kMaxSide, &a) || !parseUnsigned(text.substr(x + 1), kMaxSide, &b))
+        return false;
+    if (a < kMinSide || b < kMinSide) return false;
+    *w = static_cast<int>(a);
+    *h = static_cast<int>(b);
+    return true;
+}
+
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+    // Applies the option; false with a message in error.
+    std::function<bool(const std::string& value, DesktopOptions& o, std::string& error)> apply;
+};
+
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {"--headless", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.headless = true; }},
+        {"--autoplay", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.autoplay = true; }},
+        {"--offline", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.offline = true; }},
+        {"--no-video-stock", false,
+         [](const std::string&, DesktopOptions& o, std::string&) { return o.noVideoStock = true; }},
+        {"--quiet", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.quiet = true; }},
+        {"--help", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.help = true; }},
+        {"--mode", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             if (v == "normal") o.mode = kGameModeNormal;
+             else if (v == "hard") o.mode = kGameModeHard;
+             else if (v == "time") o.mode = kGameModeTime100m;
+             else {
+                 error = "--mode takes normal, hard or time, not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         }},
+        {"--script", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             if (v.empty()) {
+                 error = "--script needs a file name";
+                 return false;
+             }
+             o.scriptPath = v;
+             return true;
+         }},
+        {"--frames", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             unsigned long long n = 0;
+             if (!parseUnsigned(v, kMaxFrames, &n) || n == 0) {
+                 error = "--frames takes a frame count from 1 to " + std::to_string(kMaxFrames) + ", not \"" + v + "\"";
+                 return false;
+             }
+             o.frameLimit = static_cast<unsigned>(n);
+             return true;
+         }},
+        {"--seed", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             unsigned long long n = 0;
+             if (!parseUnsigned(v, 0xFFFFFFFFull, &n)) {
+                 error = "--seed takes a number from 0 to 4294967295, not \"" + v + "\"";
+                 return false;
+             }
+             o.hasSeed = true;
+             o.seed = static_cast<uint32_t>(n);
+             return true;
+         }},
+        {"--shot", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             const size_t colon = v.find(':');
+             unsigned long long n = 0;
+             if (colon == std::string::npos || !parseUnsigned(v.substr(0, colon), kMaxFrames, &n) || n == 0) {
+                 error = "--shot takes FRAME:FILE with a frame from 1, not \"" + v + "\"";
+                 return false;
+             }
+             const std::string path = v.substr(colon + 1);
+             if (!isPictureName(path)) {
+                 error = "--shot writes .png or .jpg files, not \"" + path + "\"";
+                 return false;
+             }
+             o.shots.push_back(ShotRequest{static_cast<unsigned>(n), path});
+             return true;
+         }},
+        {"--shots", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             if (v.empty()) {
+                 error = "--shots needs a folder";
+                 return false;
+             }
+             o.shotsDir = v;
+             return true;
+         }},
+        {"--shots-every", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             unsigned long long n = 0;
+             if (!parseUnsigned(v, kMaxFrames, &n) || n == 0) {
+                 error = "--shots-every takes a frame count from 1, not \"" + v + "\"";
+                 return false;
+             }
+             o.shotsEvery = static_cast<unsigned>(n);
+             return true;
+         }},
+        {"--linger", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             unsigned long long n = 0;
+             if (!parseUnsigned(v, kMaxFrames, &n)) {
+                 error = "--linger takes a frame count, not \"" + v + "\"";
+                 return false;
+             }
+             o.linger = static_cast<unsigned>(n);
+             return true;
+         }},
+        {"--lang", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             if (v.empty()) {
+                 error = "--lang needs a language code such as en, ja or ko";
+                 return false;
+             }
+             o.lang = v;
+             return true;
+         }},
+        {"--ad-seconds", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             if (!parseSeconds(v, &o.adSeconds)) {
+                 error = "--ad-seconds takes seconds from 0 to 600, not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         }},
+        {"--size", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             if (!parseSize(v, &o.width, &o.height)) {
+                 error = "--size takes WxH pixels, each from " + std::to_string(kMinSide) + " to " +
+                         std::to_string(kMaxSide) + ", not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool parseUnsigned(const std::string& text, unsigned long long max, unsigned long long* out) {
+    if (text.empty()) return false;
+    int base = 10;
+    size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        start = 2;
+    }
+    unsigned long long v = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        if (v > (max - static_cast<unsigned long long>(d)) / static_cast<unsigned long long>(base)) return false;
+        v = v * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(d);
+    }
+    *out = v;
+    return true;
+}
+
+bool parseDesktopArguments(const std::vector<std::string>& args, DesktopOptions* out, std::string* error) {
+    DesktopOptions o;
+    std::string message;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg, value;
+        bool inlineValue = false;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : optionTable()) {
+            if (name == s.name) spec = &s;
+        }
+        if (!spec) {
+            message = arg.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument \"" + arg + "\"";
+            break;
+        }
+        if (!spec->takesValue && inlineValue) {
+            message = name + " takes no value";
+            break;
+        }
+        if (spec->takesValue && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                message = name + " needs a value";
+                break;
+            }
+            value = args[++i];
+        }
+        if (!spec->apply(value, o, message)) break;
+    }
+    if (message.empty() && o.autoplay && !o.scriptPath.empty()) {
+        message = "--autoplay and --script exclude each other";
+    }
+    if (!message.empty()) {
+        if (error) *error = message;
+        return false;
+    }
+    *out = o;
+    return true;
+}
+
+const char* desktopModeName(GameMode mode) {
+    switch (mode) {
+        case kGameModeHard: return "hard";
+        case kGameModeTime100m: return "time";
+        default: return "normal";
+    }
+}
+
+std::string desktopUsage() {
+    return "usage: skyhop [options]\n"
+           "Plays one run of the climbing game in a window, or off-screen with --headless (also\n"
+           "when there is no display). Prints one summary line per run.\n"
+           "\n"
+           "  --mode normal|hard|time  the mode to play (default normal)\n"
+           "  --headless               render off-screen through EGL, fixed 1/60 s frames\n"
+           "  --autoplay               the demo player plays\n"
+           "  --script FILE            play the touches of FILE (see hosts/desktop/README.md)\n"
+           "  --frames N               stop after N frames (headless default 36000)\n"
+           "  --seed N                 seeded random source (also SKYHOP_SEED), for repeatable runs\n"
+           "  --shot FRAME:FILE        save FRAME as a .png/.jpg picture (repeatable)\n"
+           "  --shots DIR              save a picture every --shots-every frames (default 60)\n"
+           "                           as DIR/frame-NNNNNN.png, and the last frame as DIR/end.png\n"
+           "  --linger N               keep drawing N frames after the run has ended\n"
+           "  --size WxH               frame size in pixels (default 640x1136)\n"
+           "  --lang CODE              language (en, ja, ko; default from LANG)\n"
+           "  --offline                the network state is 0\n"
+           "  --no-video-stock         every video ad fails\n"
+           "  --ad-seconds S           how long a simulated interstitial or video shows (default 5)\n"
+           "  --quiet                  no engine or game log on stderr\n"
+           "  --help                   this text\n";
+}
+
+}  // namespace skyhop

@@ -1,0 +1,54 @@
+#pragma once
+// The command line of the desktop program: what to play, how to drive it and what to write.
+
+#include "GameDefines.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skyhop {
+
+/// A screenshot to take after a given frame is drawn.
+struct ShotRequest {
+    unsigned frame = 0;  ///< 1 = the first frame
+    std::string path;    ///< .png or .jpg/.jpeg
+};
+
+/// Everything the command line can set. Defaults are what the program does without arguments.
+struct DesktopOptions {
+    bool headless = false;            ///< --headless (also implied when there is no display)
+    GameMode mode = kGameModeNormal;  ///< --mode normal|hard|time
+    bool autoplay = false;            ///< --autoplay
+    std::string scriptPath;           ///< --script FILE ("" = none)
+    unsigned frameLimit = 0;          ///< --frames N (0 = not given)
+    bool hasSeed = false;             ///< --seed given
+    uint32_t seed = 0;                ///< --seed N
+    std::vector<ShotRequest> shots;   ///< --shot FRAME:FILE, in command-line order
+    std::string shotsDir;             ///< --shots DIR ("" = none)
+    unsigned shotsEvery = 60;         ///< --shots-every N: frames between two --shots pictures
+    unsigned linger = 0;              ///< --linger N: frames drawn after the run has ended
+    std::string lang;                 ///< --lang CODE ("" = from LANG)
+    bool offline = false;             ///< --offline: network state 0
+    bool noVideoStock = false;        ///< --no-video-stock: every video fails
+    double adSeconds = 5.0;           ///< --ad-seconds S: how long a simulated ad shows
+    int width = 640;                  ///< --size WxH, pixels
+    int height = 1136;
+    bool quiet = false;               ///< --quiet: no engine or game log on stderr
+    bool help = false;                ///< --help
+};
+
+/// Reads args (the command line without the program name). False with a one-line message in
+/// error for an unknown option, a missing or malformed value, or options that exclude each other.
+bool parseDesktopArguments(const std::vector<std::string>& args, DesktopOptions* out, std::string* error);
+
+/// The --help text.
+std::string desktopUsage();
+
+/// "normal", "hard" or "time" (what --mode takes and the summary prints).
+const char* desktopModeName(GameMode mode);
+
+/// Strict unsigned number: decimal digits, or 0x and hex digits; no sign, no spaces, at most max.
+bool parseUnsigned(const std::string& text, unsigned long long max, unsigned long long* out);
+
+}  // namespace skyhop

@@ -1,0 +1,22 @@
+#pragma once
+// The skyhop program: reads the command line, starts the game on a window or an off-screen view
+// and drives its frames (mouse, script or the demo player), writes the pictures asked for and
+// prints one summary line per run.
+
+namespace skyhop {
+
+/// Exit statuses of the program.
+enum ExitStatus {
+    kExitOk = 0,
+    kExitFailure = 1,  ///< no GL, missing assets, a picture that could not be written, a stall
+    kExitUsage = 2,    ///< bad arguments or a bad script
+};
+
+/// Whether a display is there to open a window on ($DISPLAY, $WAYLAND_DISPLAY or an explicit
+/// $SDL_VIDEODRIVER).
+bool hasDisplay();
+
+/// Runs the program with its command line; returns the exit status.
+int runDesktop(int argc, char** argv);
+
+}  // namespace skyhop

@@ -1,0 +1,528 @@
+#include "desktop_utils.h"
+
+#include "Data/AdsData.h"
+#include "Data/AppData.h"
+
+#include "base/log.h"
+#include "core/director.h"
+#include "platform/file_utils.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+
+namespace skyhop {
+
+const char* const DesktopUtils::kAnalyticsLogFile = "analytics.log";
+const char* const DesktopUtils::kLeaderboardFile = "leaderboard.txt";
+const char* const DesktopUtils::kShareFile = "share.txt";
+const char* const DesktopUtils::kTimeAttackBoard = "jp.qeld.skyHop.timeAttack100m";
+
+namespace {
+
+constexpr double kStatusStep = 0.1;       // seconds between two countdown updates
+constexpr double kToastSeconds = 2.0;
+constexpr double kStopWaitSeconds = 1.0;  // longest wait for the replayed "shown" to stop the loop
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string writablePath(const char* file) {
+    return kit::FileUtils::getInstance()->getWritablePath() + file;
+}
+
+// One field of a log line: tabs and line breaks would split the line.
+std::string field(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+std::string utcTimestamp() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+bool parseScore(const std::string& text, double* out) {
+    if (text.empty() || text[0] == ' ') return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+// Reads "id<TAB>score" lines. bad is set when a line does not read so.
+std::map<std::string, std::string> readBoardFile(const std::string& path, bool* bad) {
+    std::map<std::string, std::string> scores;
+    *bad = false;
+    if (!kit::FileUtils::getInstance()->isFileExist(path)) return scores;
+    std::istringstream in(kit::FileUtils::getInstance()->getStringFromFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        const size_t tab = line.find('\t');
+        double value = 0.0;
+        if (tab == 0 || tab == std::string::npos || !parseScore(line.substr(tab + 1), &value)) {
+            *bad = true;
+            continue;
+        }
+        scores[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return scores;
+}
+
+std::string boardName(const std::string& id) {
+    if (id == "jp.qeld.skyHop.score") return "Normal";
+    if (id == "jp.qeld.skyHop.scoreHard") return "Hard";
+    if (id == DesktopUtils::kTimeAttackBoard) return "Time attack 100 m";
+    if (id == "jp.qeld.skyHop.totalScore") return "Total";
+    return id;
+}
+
+AdsData* adsData() {
+    AppData* app = AppData::sharedInstance();
+    return app ? app->getAdsData() : nullptr;
+}
+
+DesktopUtilsConfig& sharedConfig() {
+    static DesktopUtilsConfig config;
+    return config;
+}
+
+}  // namespace
+
+struct DesktopUtils::Worker {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    bool starting = true;  // guarded by workersMutex_
+};
+
+DesktopUtils::DesktopUtils(const DesktopUtilsConfig& config) : config_(config) {}
+
+DesktopUtils::~DesktopUtils() {
+    shutdown();
+}
+
+DesktopUtils* DesktopUtils::sharedInstance() {
+    // Never destroyed, like every single instance of the game; the program calls shutdown().
+    static DesktopUtils* instance = new DesktopUtils(sharedConfig());
+    return instance;
+}
+
+void DesktopUtils::configureShared(const DesktopUtilsConfig& config) {
+    sharedConfig() = config;
+}
+
+// --- queries and plain services ------------------------------------------------------------
+
+int DesktopUtils::getNetworkState() {
+    return config_.offline ? 0 : 1;
+}
+
+void DesktopUtils::postSns(const std::string& text, const std::string& imagePath) {
+    OsUtils::postSns(text, imagePath);
+    std::string content = text;
+    if (content.empty() || content.back() != '\n') content += '\n';
+    if (!imagePath.empty()) content += "image: " + imagePath + "\n";
+    const std::string path = writablePath(kShareFile);
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    if (kit::FileUtils::writeStringToFile(content, path)) {
+        kit::log("DesktopUtils: shared to %s", path.c_str());
+    } else {
+        kit::log("DesktopUtils: the share could not be written to %s", path.c_str());
+    }
+}
+
+void DesktopUtils::startGame() {
+    kit::log("DesktopUtils: startGame");
+}
+
+void DesktopUtils::endGame() {
+    kit::log("DesktopUtils: endGame");
+}
+
+void DesktopUtils::showStoreView() {
+    kit::log("DesktopUtils: the store page is not reachable from the desktop program");
+}
+
+void DesktopUtils::showReviewView() {
+    kit::log("DesktopUtils: review asked for (no store on the desktop)");
+}
+
+void DesktopUtils::showRewardView() {
+    AdsData* ads = adsData();
+    if (!ads || !ads->getRewardEnable()) return;
+    kit::log("DesktopUtils: reward view (no offers on the desktop)");
+}
+
+void DesktopUtils::showGDPRDialog() {
+    kit::log("DesktopUtils: no data-protection consent is needed on the desktop");
+}
+
+void DesktopUtils::runExit() {
+    kit::log("DesktopUtils: runExit");
+    exitRequested_ = true;
+}
+
+void DesktopUtils::showToast(const std::string& text) {
+    kit::log("DesktopUtils: toast: %s", text.c_str());
+    setStatus(text, kToastSeconds);
+}
+
+// --- banners -------------------------------------------------------------------------------
+
+void DesktopUtils::showBanner() {
+    AdsData* ads = adsData();
+    if (!ads || !ads->getBannerEnable()) return;
+    if (!bannerShown_.exchange(true)) kit::log("DesktopUtils: banner shown");
+}
+
+void DesktopUtils::hideBanner() {
+    if (bannerShown_.exchange(false)) kit::log("DesktopUtils: banner hidden");
+}
+
+void DesktopUtils::showMyBanner() {
+    if (!myBannerShown_.exchange(true)) kit::log("DesktopUtils: own banner shown");
+}
+
+void DesktopUtils::hideMyBanner() {
+    if (myBannerShown_.exchange(false)) kit::log("DesktopUtils: own banner hidden");
+}
+
+void DesktopUtils::showAdsResultBanner() {
+    AdsData* ads = adsData();
+    if (!ads || !ads->getResultBannerEnable()) return;
+    if (!resultBannerShown_.exchange(true)) kit::log("DesktopUtils: result banner shown");
+}
+
+void DesktopUtils::hideAdsResultBanner() {
+    if (resultBannerShown_.exchange(false)) kit::log("DesktopUtils: result banner hidden");
+}
+
+// --- analytics -----------------------------------------------------------------------------
+
+void DesktopUtils::appendAnalytics(const std::string& fields) {
+    const std::string line = utcTimestamp() + "\t" + fields + "\n";
+    const std::string path = writablePath(kAnalyticsLogFile);
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        kit::log("DesktopUtils: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        return;
+    }
+    // One write per line: lines of two processes never interleave within a line.
+    const ssize_t n = ::write(fd, line.data(), line.size());
+    if (n != static_cast<ssize_t>(line.size())) {
+        kit::log("DesktopUtils: cannot append to %s", path.c_str());
+    }
+    ::close(fd);
+}
+
+void DesktopUtils::sendAnalyticsScene(const std::string& name) {
+    appendAnalytics("scene\t" + field(name));
+}
+
+void DesktopUtils::sendAnalyticsEvent(const std::string& category, const std::string& action,
+                                      const std::string& label, int value) {
+    appendAnalytics("event\t" + field(category) + "\t" + field(action) + "\t" + field(label) + "\t" +
+                    std::to_string(value));
+}
+
+// --- leaderboard ---------------------------------------------------------------------------
+
+std::map<std::string, std::string> DesktopUtils::readBestScores() const {
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    bool bad = false;
+    return readBoardFile(writablePath(kLeaderboardFile), &bad);
+}
+
+void DesktopUtils::submitRankData(const std::string& id, const std::string& score, int decimals) {
+    double value = 0.0;
+    if (id.empty() || id.find_first_of("\t\n\r") != std::string::npos || !parseScore(score, &value)) {
+        kit::log("DesktopUtils: leaderboard entry refused: \"%s\" \"%s\"", id.c_str(), score.c_str());
+        return;
+    }
+    const std::string path = writablePath(kLeaderboardFile);
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    bool bad = false;
+    std::map<std::string, std::string> scores = readBoardFile(path, &bad);
+    if (bad) {
+        // Never write over what we cannot read: keep it aside and start a new file.
+        std::string aside;
+        if (!kit::FileUtils::moveFileAside(path, &aside)) {
+            kit::log("DesktopUtils: %s cannot be read and cannot be moved aside; score not kept", path.c_str());
+            return;
+        }
+        kit::log("DesktopUtils: cannot read %s; kept it as %s", path.c_str(), aside.c_str());
+        scores.clear();
+    }
+    auto it = scores.find(id);
+    if (it != scores.end()) {
+        double best = 0.0;
+        parseScore(it->second, &best);
+        const bool better = id == kTimeAttackBoard ? value < best : value > best;
+        if (!better) return;
+    }
+    scores[id] = score;
+    std::string text;
+    for (const auto& s : scores) text += s.first + "\t" + s.second + "\n";
+    if (kit::FileUtils::writeStringToFile(text, path)) {
+        kit::log("DesktopUtils: best %s on %s (%d decimals)", score.c_str(), id.c_str(), decimals);
+    } else {
+        kit::log("DesktopUtils: the leaderboard could not be written to %s", path.c_str());
+    }
+}
+
+void DesktopUtils::showRankView() {
+    const std::map<std::string, std::string> scores = readBestScores();
+    std::string message;
+    for (const auto& s : scores) {
+        if (!message.empty()) message += "\n";
+        message += boardName(s.first) + ": " + s.second + (s.first == kTimeAttackBoard ? " sec" : " m");
+    }
+    if (message.empty()) message = "No scores yet.";
+    DialogRequest dialog;
+    dialog.title = "Leaderboard";
+    dialog.message = message;
+    dialog.no = "OK";
+    dialog.reportsResult = false;
+    openDialog(dialog);
+}
+
+// --- dialogs -------------------------------------------------------------------------------
+
+void DesktopUtils::showDialog(const std::string& title, const std::string& message, const std::string& yes,
+                              const std::string& no, long tag) {
+    DialogRequest dialog;
+    dialog.title = title;
+    dialog.message = message;
+    dialog.yes = yes;
+    dialog.no = no;
+    dialog.tag = tag;
+    openDialog(dialog);
+}
+
+void DesktopUtils::openDialog(DialogRequest dialog) {
+    {
+        std::lock_guard<std::mutex> lock(dialogMutex_);
+        dialog.id = nextDialogId_++;
+        dialogs_.push_back(dialog);
+    }
+    kit::log("DesktopUtils: dialog %u (tag %ld): \"%s\" \"%s\" [%s] [%s]", dialog.id, dialog.tag,
+             dialog.title.c_str(), dialog.message.c_str(), dialog.yes.c_str(), dialog.no.c_str());
+}
+
+bool DesktopUtils::answerDialog(unsigned id, bool yes) {
+    DialogRequest dialog;
+    {
+        std::lock_guard<std::mutex> lock(dialogMutex_);
+        auto it = dialogs_.begin();
+        while (it != dialogs_.end() && it->id != id) ++it;
+        if (it == dialogs_.end()) return false;
+        dialog = *it;
+        dialogs_.erase(it);
+    }
+    // A one-button dialog has only its "no" button.
+    const bool ok = yes && !dialog.yes.empty();
+    kit::log("DesktopUtils: dialog %u (tag %ld) answered %s", dialog.id, dialog.tag, ok ? "yes" : "no");
+    if (dialog.reportsResult) reserveResultDialog(dialog.tag, ok);
+    return true;
+}
+
+bool DesktopUtils::answerOldestDialog(bool yes) {
+    unsigned id = 0;
+    {
+        std::lock_guard<std::mutex> lock(dialogMutex_);
+        if (dialogs_.empty()) return false;
+        id = dialogs_.front().id;
+    }
+    return answerDialog(id, yes);
+}
+
+std::vector<DialogRequest> DesktopUtils::openDialogs() const {
+    std::lock_guard<std::mutex> lock(dialogMutex_);
+    return dialogs_;
+}
+
+// --- status line ---------------------------------------------------------------------------
+
+void DesktopUtils::setStatus(const std::string& text, double seconds) {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    status_ = text;
+    statusUntil_ = seconds > 0.0 ? nowSeconds() + seconds : 0.0;
+}
+
+std::string DesktopUtils::getStatusText() const {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    if (statusUntil_ != 0.0 && nowSeconds() >= statusUntil_) return "";
+    return status_;
+}
+
+// --- simulated ads -------------------------------------------------------------------------
+
+void DesktopUtils::startWorker(const char* name, std::function<void(Worker&)> body) {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    if (stopping_) return;
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if ((*it)->done) {
+            (*it)->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto worker = std::make_unique<Worker>();
+    Worker* w = worker.get();
+    ++starting_;
+    kit::log("DesktopUtils: %s starts", name);
+    w->thread = std::thread([this, w, body = std::move(body)] {
+        body(*w);
+        markStarted(*w);
+        std::lock_guard<std::mutex> done(workersMutex_);
+        w->done = true;
+        workersCv_.notify_all();
+    });
+    workers_.push_back(std::move(worker));
+}
+
+void DesktopUtils::markStarted(Worker& worker) {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    if (!worker.starting) return;
+    worker.starting = false;
+    --starting_;
+    workersCv_.notify_all();
+}
+
+bool DesktopUtils::waitFor(Worker&, double seconds) {
+    std::unique_lock<std::mutex> lock(workersMutex_);
+    if (seconds > 0.0) {
+        workersCv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+    }
+    return !stopping_;
+}
+
+bool DesktopUtils::countDown(Worker& worker, const std::string& label, double seconds) {
+    const double end = nowSeconds() + seconds;
+    for (;;) {
+        const double left = end - nowSeconds();
+        if (left <= 0.0) break;
+        char text[96];
+        std::snprintf(text, sizeof text, "%s %.1f s", label.c_str(), left);
+        setStatus(text, 0.0);
+        if (!waitFor(worker, std::min(kStatusStep, left))) return false;
+    }
+    setStatus("", 0.0);
+    return true;
+}
+
+bool DesktopUtils::isShowEntryPending() {
+    std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+    for (size_t i = 0; i < pendingCallbacks.size(); ++i) {
+        if (pendingCallbacks.at(i)->intValue() == kCallbackShowVideoAds) return true;
+    }
+    return false;
+}
+
+void DesktopUtils::showAdsInterstitial() {
+    AdsData* ads = adsData();
+    if (!ads || !ads->getInterstitialEnable()) return;
+    OsUtils::showAdsInterstitial();
+    const double seconds = config_.interstitialSeconds;
+    startWorker("interstitial", [this, seconds](Worker& w) {
+        // The frame loop is already stopped: nothing races this thread.
+        markStarted(w);
+        if (!countDown(w, "Ad", seconds)) return;
+        kit::log("DesktopUtils: interstitial closed");
+        reserveCallback(kCallbackCloseAdsInterstitial);
+    });
+}
+
+void DesktopUtils::precacheVideoAds() {
+    if (!config_.videoStock) {
+        kit::log("DesktopUtils: no video in stock to precache");
+        return;
+    }
+    if (!videoPrecached_.exchange(true)) kit::log("DesktopUtils: video precached");
+}
+
+void DesktopUtils::showVideoAds() {
+    const DesktopUtilsConfig config = config_;
+    startWorker("video", [this, config](Worker& w) {
+        if (!waitFor(w, config.hostDelaySeconds)) return;
+        if (!config.videoStock) {
+            // Failing hosts report the result and the close too, and never "shown".
+            kit::log("DesktopUtils: no video in stock");
+            reserveResultVideoAds(false);
+            reserveCallback(kCallbackCloseVideoAds);
+            return;
+        }
+        reserveCallback(kCallbackShowVideoAds);
+        markStarted(w);
+        // The end must not overtake the replay of "shown": replayed in one frame, newest
+        // first, the close would run before the stop it is meant to undo and the loop would
+        // stay stopped.
+        while (isShowEntryPending()) {
+            if (!waitFor(w, 0.01)) return;
+        }
+        const double stopDeadline = nowSeconds() + kStopWaitSeconds;
+        while (kit::Director::getInstance()->isAnimating() && nowSeconds() < stopDeadline) {
+            if (!waitFor(w, 0.005)) return;
+        }
+        if (!countDown(w, "Video", config.videoSeconds)) return;
+        kit::log("DesktopUtils: video watched to the end");
+        videoPrecached_ = false;
+        reserveResultVideoAds(true);
+        reserveCallback(kCallbackCloseVideoAds);
+    });
+}
+
+void DesktopUtils::waitUntilHostSettled() {
+    std::unique_lock<std::mutex> lock(workersMutex_);
+    workersCv_.wait(lock, [this] { return starting_ == 0 || stopping_; });
+}
+
+bool DesktopUtils::isAdRunning() const {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    for (const auto& w : workers_) {
+        if (!w->done) return true;
+    }
+    return false;
+}
+
+void DesktopUtils::shutdown() {
+    std::vector<std::unique_ptr<Worker>> workers;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        stopping_ = true;
+        workers.swap(workers_);
+        workersCv_.notify_all();
+    }
+    for (auto& w : workers) {
+        if (w->thread.joinable()) w->thread.join();
+    }
+    setStatus("", 0.0);
+}
+
+}  // namespace skyhop
+
+// The one platform bridge of the desktop program.
+OsUtils* OsUtils::sharedUtils() {
+    return skyhop::DesktopUtils::sharedInstance();
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The platform services of the desktop program. What a phone's host does is done here the way a
+// desktop user expects: the network state is a setting, analytics go to a log file, the
+// leaderboard is a file of best scores, sharing writes a file, and ads are simulated on a host
+// thread that reports back through the same reserve* callbacks a phone's host uses.
+//
+// Files (in the writable folder): "analytics.log" (one line per screen or event, appended),
+// "leaderboard.txt" (one best score per board), "share.txt" (the last shared text and picture).
+
+#include "Managers/OsUtils.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace skyhop {
+
+/// How the desktop host behaves.
+struct DesktopUtilsConfig {
+    bool offline = false;               ///< getNetworkState answers 0
+    bool videoStock = true;             ///< false: every video fails (result false, then closed)
+    double interstitialSeconds = 5.0;   ///< how long a simulated interstitial shows
+    double videoSeconds = 5.0;          ///< how long a simulated video plays
+    double hostDelaySeconds = 0.3;      ///< the host's reaction time before an ad is shown
+};
+
+/// A dialog the game asked for, until the host answers it.
+struct DialogRequest {
+    unsigned id = 0;             ///< the host's number of the dialog (from 1)
+    std::string title;
+    std::string message;
+    std::string yes;             ///< "" for a one-button dialog
+    std::string no;
+    long tag = 0;                ///< handed back with the answer
+    bool reportsResult = true;   ///< false for views that give no answer (the leaderboard)
+};
+
+class DesktopUtils : public OsUtils {
+public:
+    /// A host with its own settings (tests make their own; the program uses sharedInstance()).
+    explicit DesktopUtils(const DesktopUtilsConfig& config = DesktopUtilsConfig());
+    /// Stops the simulated ads (without their reports) and waits for their threads.
+    ~DesktopUtils() override;
+
+    /// The instance behind OsUtils::sharedUtils(), built on first use from the shared config.
+    static DesktopUtils* sharedInstance();
+    /// The settings the shared instance is built with; call before the first sharedUtils().
+    static void configureShared(const DesktopUtilsConfig& config);
+
+    // --- OsUtils --------------------------------------------------------------------------
+    bool isOsIos() override { return false; }
+    bool isOsAmazon() override { return false; }
+    int getNetworkState() override;
+    bool snsEnable() override { return true; }
+    /// Writes "share.txt": the text, then a line "image: PATH" when a picture came with it.
+    void postSns(const std::string& text, const std::string& imagePath) override;
+    void startGame() override;
+    void endGame() override;
+    /// Shows the best scores of "leaderboard.txt" in a dialog.
+    void showRankView() override;
+    /// Keeps score in "leaderboard.txt" when it beats the board's best (lower is better on
+    /// the time-attack board, higher on the others). Unreadable scores are refused.
+    void submitRankData(const std::string& id, const std::string& score, int decimals) override;
+    using OsUtils::submitRankData;
+    void showStoreView() override;
+    void showReviewView() override;
+    void showRewardView() override;
+    void showBanner() override;
+    void hideBanner() override;
+    void showMyBanner() override;
+    void hideMyBanner() override;
+    void showAdsResultBanner() override;
+    void hideAdsResultBanner() override;
+    /// When interstitials are enabled: stops the frame loop, shows the ad for a while on a host
+    /// thread, then reserves its close (which restarts the loop).
+    void showAdsInterstitial() override;
+    void precacheVideoAds() override;
+    /// A simulated video on a host thread: shown, played, then result true and closed; without
+    /// stock: result false and closed. The end waits until the game has replayed "shown".
+    void showVideoAds() override;
+    /// Appends "scene NAME" to "analytics.log".
+    void sendAnalyticsScene(const std::string& name) override;
+    /// Appends "event CATEGORY ACTION LABEL VALUE" to "analytics.log".
+    void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label,
+                            int value) override;
+    /// Logs the text and shows it in the status line for two seconds.
+    void showToast(const std::string& text) override;
+    /// Logs the texts and keeps the dialog open until the host answers it (answerDialog).
+    void showDialog(const std::string& title, const std::string& message, const std::string& yes,
+                    const std::string& no, long tag) override;
+    using OsUtils::showDialog;
+    /// Asks the program to end after the current frame (isExitRequested).
+    void runExit() override;
+    bool isGDPREEA() override { return false; }
+    void showGDPRDialog() override;
+
+    // --- the host side --------------------------------------------------------------------
+    /// Answers an open dialog (yes = its yes button; a one-button dialog's button is "no"):
+    /// reserves the result with its tag. False when no such dialog is open.
+    bool answerDialog(unsigned id, bool yes);
+    /// Answers the oldest open dialog; false when none is open.
+    bool answerOldestDialog(bool yes);
+    /// The dialogs asked for and not answered yet, oldest first.
+    std::vector<DialogRequest> openDialogs() const;
+
+    /// Whether runExit was called.
+    bool isExitRequested() const { return exitRequested_; }
+    /// What the host is showing besides the game: an ad's countdown, a toast ("" for nothing).
+    std::string getStatusText() const;
+    /// Banner states (drawn strips come later; the game's requests are kept here).
+    bool isBannerShown() const { return bannerShown_; }
+    bool isMyBannerShown() const { return myBannerShown_; }
+    bool isResultBannerShown() const { return resultBannerShown_; }
+    /// Waits until every simulated ad has made its first report (shown, or failed), so the
+    /// frames of a headless run do not race the host thread. Returns at once when none is starting.
+    void waitUntilHostSettled();
+    /// Whether a simulated ad is still running.
+    bool isAdRunning() const;
+    /// Stops the simulated ads (no more reports) and waits for their threads.
+    void shutdown();
+
+    /// The best scores kept in "leaderboard.txt", by board id (empty when the file is missing).
+    std::map<std::string, std::string> readBestScores() const;
+
+    static const char* const kAnalyticsLogFile;  ///< "analytics.log"
+    static const char* const kLeaderboardFile;   ///< "leaderboard.txt"
+    static const char* const kShareFile;         ///< "share.txt"
+    static const char* const kTimeAttackBoard;   ///< the board where lower is better
+
+private:
+    struct Worker;
+    /// Runs body on a new host thread; body returns early when stop is set (waitFor false).
+    void startWorker(const char* name, std::function<void(Worker&)> body);
+    /// Waits seconds on a worker; false when the host is shutting down.
+    bool waitFor(Worker& worker, double seconds);
+    /// Counts down seconds on a worker with "label N.N s" in the status line.
+    bool countDown(Worker& worker, const std::string& label, double seconds);
+    /// Whether the show entry of the video was taken by the game's replay (under the lock).
+    bool isShowEntryPending();
+    void appendAnalytics(const std::string& fields);
+    void setStatus(const std::string& text, double seconds);
+    /// Marks a worker's first report (shown, or failed) as made.
+    void markStarted(Worker& worker);
+    /// Opens a dialog: logs it and keeps it open.
+    void openDialog(DialogRequest dialog);
+
+    DesktopUtilsConfig config_;
+    std::atomic<bool> exitRequested_{false};
+    std::atomic<bool> bannerShown_{false}, myBannerShown_{false}, resultBannerShown_{false};
+    std::atomic<bool> videoPrecached_{false};
+
+    mutable std::mutex filesMutex_;       // analytics, leaderboard, share files
+
+    mutable std::mutex dialogMutex_;
+    std::vector<DialogRequest> dialogs_;  // open, oldest first
+    unsigned nextDialogId_ = 1;
+
+    mutable std::mutex statusMutex_;
+    std::string status_;
+    double statusUntil_ = 0.0;            // steady-clock seconds; 0: until replaced
+
+    mutable std::mutex workersMutex_;
+    std::condition_variable workersCv_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    bool stopping_ = false;
+    int starting_ = 0;                    // workers that have not made their first report
+};
+
+}  // namespace skyhop

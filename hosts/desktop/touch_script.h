@@ -1,0 +1,48 @@
+#pragma once
+// Scripted touches for headless runs: a text file with one action per line,
+//
+//   # a comment (also after an action)
+//   30 tap            a finger down before frame 30 and up before frame 31, at (160, 60)
+//   95 down 40 100    a finger down at design point (40, 100) (y up from the bottom edge)
+//   140 up            the finger up again
+//   200 back          the back key
+//   260 answer yes    the oldest open dialog answered with its yes (or no) button
+//
+// Frames count from 1 (the first frame drawn); an action happens before its frame runs. Lines
+// must not go back in time. One finger: down while it is down, or up while it is up, is refused.
+
+#include <string>
+#include <vector>
+
+namespace skyhop {
+
+/// One action of a script, as the runner plays it.
+struct ScriptEvent {
+    enum class Kind { Down, Up, Back, AnswerYes, AnswerNo };
+    unsigned frame = 0;  ///< the action happens before this frame (1 = the first)
+    Kind kind = Kind::Down;
+    float x = 0.f;       ///< design points from the left (Down)
+    float y = 0.f;       ///< design points from the bottom (Down)
+    int line = 0;        ///< line of the file it came from
+};
+
+/// A read script: its events ordered by frame (a tap is a Down and an Up one frame later).
+struct TouchScript {
+    std::vector<ScriptEvent> events;
+};
+
+/// Where a tap or a down without coordinates touches: the middle of the lower area.
+constexpr float kScriptDefaultX = 160.f;
+constexpr float kScriptDefaultY = 60.f;
+/// The design width: x must lie within 0..320.
+constexpr float kScriptMaxX = 320.f;
+
+/// Reads script text; name is used in messages ("name:line: what"). False when any line is bad:
+/// errors then holds one message per bad line and out is left alone.
+bool parseTouchScript(const std::string& text, const std::string& name, TouchScript* out,
+                      std::vector<std::string>* errors);
+
+/// Reads the file at path (at most 16 MB) and parses it.
+bool loadTouchScript(const std::string& path, TouchScript* out, std::vector<std::string>* errors);
+
+}  // namespace skyhop

@@ -1,0 +1,147 @@
+// The touch script reader: what good scripts turn into, and the message for each bad line.
+#include "touch_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using Kind = skyhop::ScriptEvent::Kind;
+
+TEST(TouchScript, GoodScriptInFrameOrder) {
+    const std::string text =
+        "# a whole script\n"
+        "\n"
+        "   30 tap            # first kick\n"
+        "31 down 40.5 100\r\n"
+        "45 up\n"
+        "45 back\n"
+        "50 tap 0 0\n"
+        "50 answer yes\n"
+        "60 answer no\n";
+    skyhop::TouchScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(skyhop::parseTouchScript(text, "s.txt", &script, &errors)) << (errors.empty() ? "" : errors[0]);
+    const struct {
+        unsigned frame;
+        Kind kind;
+        int line;
+    } expected[] = {
+        {30, Kind::Down, 3},  {31, Kind::Up, 3},   {31, Kind::Down, 4},     {45, Kind::Up, 5},
+        {45, Kind::Back, 6},  {50, Kind::Down, 7}, {50, Kind::AnswerYes, 8}, {51, Kind::Up, 7},
+        {60, Kind::AnswerNo, 9},
+    };
+    ASSERT_EQ(script.events.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(script.events[i].frame, expected[i].frame);
+        EXPECT_EQ(script.events[i].kind, expected[i].kind);
+        EXPECT_EQ(script.events[i].line, expected[i].line);
+    }
+    // A tap without coordinates touches the middle of the jump area.
+    EXPECT_FLOAT_EQ(script.events[0].x, skyhop::kScriptDefaultX);
+    EXPECT_FLOAT_EQ(script.events[0].y, skyhop::kScriptDefaultY);
+    EXPECT_FLOAT_EQ(script.events[2].x, 40.5f);
+    EXPECT_FLOAT_EQ(script.events[2].y, 100.f);
+}
+
+TEST(TouchScript, EmptyAndCommentOnlyScriptsHaveNoEvents) {
+    for (const char* text : {"", "\n\n", "# nothing\n   # at all"}) {
+        skyhop::TouchScript script;
+        script.events.resize(3);
+        std::vector<std::string> errors;
+        ASSERT_TRUE(skyhop::parseTouchScript(text, "s", &script, &errors));
+        EXPECT_TRUE(script.events.empty());
+    }
+}
+
+TEST(TouchScript, BadLinesAreNamedWithTheirLine) {
+    const struct {
+        const char* text;
+        const char* message;  // the whole message for the script's one bad line
+    } table[] = {
+        {"tap\n", "s:1: \"tap\" is not a frame number (1 to 100000000)"},
+        {"0 tap\n", "s:1: \"0\" is not a frame number (1 to 100000000)"},
+        {"-3 tap\n", "s:1: \"-3\" is not a frame number (1 to 100000000)"},
+        {"1.5 tap\n", "s:1: \"1.5\" is not a frame number (1 to 100000000)"},
+        {"10\n", "s:1: an action is missing after the frame number"},
+        {"10 jump\n", "s:1: unknown action \"jump\" (down, up, tap, back, answer)"},
+        {"10 TAP\n", "s:1: unknown action \"TAP\" (down, up, tap, back, answer)"},
+        {"20 tap\n10 tap\n", "s:2: frame 10 is before frame 20 of an earlier line"},
+        {"10 down 5\n", "s:1: down takes no coordinates or two (x y), not 1"},
+        {"10 tap 1 2 3\n", "s:1: tap takes no coordinates or two (x y), not 3"},
+        {"10 down a b\n", "s:1: coordinates must be numbers, not \"a b\""},
+        {"10 down 321 5\n", "s:1: (321, 5) is off the screen (x 0 to 320, y from 0 up)"},
+        {"10 down 5 -1\n", "s:1: (5, -1) is off the screen (x 0 to 320, y from 0 up)"},
+        {"10 down inf 5\n", "s:1: coordinates must be numbers, not \"inf 5\""},
+        {"10 up\n", "s:1: the finger is not down"},
+        {"10 down\n11 down\n", "s:2: the finger is already down"},
+        {"10 tap\n10 down\n", "s:2: the finger is already down"},
+        {"10 tap\n10 up\n", "s:2: the tap's finger goes up by itself"},
+        {"10 up 4 5\n", "s:1: up takes no arguments"},
+        {"10 back now\n", "s:1: back takes no arguments"},
+        {"10 answer\n", "s:1: answer takes yes or no"},
+        {"10 answer ok\n", "s:1: answer takes yes or no"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.text);
+        skyhop::TouchScript script;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(skyhop::parseTouchScript(c.text, "s", &script, &errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.message);
+        EXPECT_TRUE(script.events.empty());
+    }
+}
+
+TEST(TouchScript, EveryBadLineIsReportedAndNothingIsKept) {
+    skyhop::TouchScript script;
+    script.events.resize(1);
+    std::vector<std::string> errors;
+    EXPECT_FALSE(skyhop::parseTouchScript("5 tap\nx\n7 tap\n8 fly\n9 up\n", "f", &script, &errors));
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].rfind("f:2: ", 0), 0u);
+    EXPECT_EQ(errors[1].rfind("f:4: ", 0), 0u);
+    EXPECT_EQ(errors[2].rfind("f:5: ", 0), 0u);
+    EXPECT_EQ(script.events.size(), 1u);  // left alone
+}
+
+TEST(TouchScript, ATapReleasesItsFingerOnTheNextFrame) {
+    skyhop::TouchScript script;
+    std::vector<std::string> errors;
+    // The finger of the tap at 10 is up again at 11, so a new touch may go down then.
+    ASSERT_TRUE(skyhop::parseTouchScript("10 tap\n11 down\n12 up\n12 tap\n", "s", &script, &errors));
+    ASSERT_EQ(script.events.size(), 6u);
+    EXPECT_EQ(script.events[1].frame, 11u);
+    EXPECT_EQ(script.events[1].kind, Kind::Up);
+    EXPECT_EQ(script.events[2].frame, 11u);
+    EXPECT_EQ(script.events[2].kind, Kind::Down);
+}
+
+TEST(TouchScript, FilesAreReadOrNamed) {
+    const std::string path = std::string(SKYHOP_TEST_BINARY_DIR) + "/touch_script_test.txt";
+    {
+        std::ofstream out(path);
+        out << "3 tap\n4 back\n";
+    }
+    skyhop::TouchScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(skyhop::loadTouchScript(path, &script, &errors));
+    EXPECT_EQ(script.events.size(), 3u);
+    {
+        std::ofstream out(path);
+        out << "3 tap\nbad\n";
+    }
+    EXPECT_FALSE(skyhop::loadTouchScript(path, &script, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(path + ":2: ", 0), 0u);
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(skyhop::loadTouchScript(path, &script, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], path + ": cannot be read");
+}
+
+}  // namespace
