@@ -30,6 +30,8 @@
 
 #include <SDL.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,23 @@ constexpr double kRestartDelaySeconds = 1.0;        // a click this long after t
 constexpr double kStallSeconds = 2.0;               // a stopped loop nothing will restart
 constexpr int kTouchId = 0;
 const char* const kWindowTitle = "skyhop";
+
+// Ctrl+C or a polite kill ends the run like a quit: the summary is still printed. A second
+// signal ends the program at once (the handler resets itself).
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int sig) {
+    gStopSignal = sig;
+}
+
+void catchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -138,6 +157,8 @@ bool Program::openView() {
             } else if (key == SDLK_F11) {
                 kit::log("skyhop: GL context thrown away and made again");
                 if (window_->recreateContext()) kit::Director::getInstance()->restoreGLState();
+            } else if (key == SDLK_F1) {
+                utils_->showRankView();
             }
         });
     }
@@ -322,7 +343,7 @@ int Program::loop(double startedAt) {
             showDialogsInWindow();
             updateTitle();
         }
-        if (utils_->isExitRequested()) quit_ = true;
+        if (utils_->isExitRequested() || gStopSignal != 0) quit_ = true;
         if (quit_) break;
         if (restart_) {
             restart_ = false;
@@ -466,6 +487,7 @@ int Program::run(double startedAt) {
         return kExitFailure;
     }
     kit::log("skyhop: game started %.0f ms after start", (nowSeconds() - startedAt) * 1000.0);
+    catchStopSignals();
     const int status = loop(startedAt);
     shutdown();
     return status;

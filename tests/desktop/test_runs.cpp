@@ -189,7 +189,9 @@ TEST_F(SkyhopRuns, AHeadlessAutoplayRunShowsThePlayField) {
 }
 
 TEST_F(SkyhopRuns, TheSameSeedGivesTheSameRun) {
-    const std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "7", "--frames", "1200", "--quiet"};
+    // A small frame of the same shape: the same 320 x 568 points, so the same game.
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "7", "--frames", "1200",
+                                           "--size", "160x284", "--quiet"};
     const Result a = run(args);
     const Result b = run(args);
     ASSERT_EQ(a.status, 0) << a.err;
@@ -197,7 +199,8 @@ TEST_F(SkyhopRuns, TheSameSeedGivesTheSameRun) {
     EXPECT_TRUE(std::regex_match(a.out, kSummary)) << a.out;
     EXPECT_EQ(a.out, b.out);
     // The variable seeds the same way as the option.
-    const Result c = run({"--headless", "--autoplay", "--frames", "1200", "--quiet"}, {{"SKYHOP_SEED", "7"}});
+    const Result c = run({"--headless", "--autoplay", "--frames", "1200", "--size", "160x284", "--quiet"},
+                         {{"SKYHOP_SEED", "7"}});
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out, a.out);
 }
@@ -244,6 +247,28 @@ TEST_F(SkyhopRuns, ModesAndPicturesEveryFewFrames) {
     ASSERT_TRUE(jpeg.initWithFile(dir + "/h.jpg"));
     EXPECT_EQ(jpeg.getWidth(), 320);
     EXPECT_EQ(jpeg.getHeight(), 480);
+}
+
+TEST_F(SkyhopRuns, LingeringFramesComeAfterTheSummary) {
+    // The run is the same with or without frames drawn after its end; only the program goes on.
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--mode", "hard", "--seed", "7", "--size", "160x284"};
+    const Result plain = run(args);
+    std::vector<std::string> lingering = args;
+    lingering.insert(lingering.end(), {"--linger", "30"});
+    const Result longer = run(lingering);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(longer.status, 0) << longer.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(plain.out, m, kSummary)) << plain.out;
+    EXPECT_NE(m[4], "limit");  // the run ended by itself
+    EXPECT_EQ(longer.out, plain.out);
+    const unsigned frames = std::stoul(m[3]);
+    const std::regex drawn("skyhop: (\\d+) frames in ");
+    std::smatch a, b;
+    ASSERT_TRUE(std::regex_search(plain.err, a, drawn));
+    ASSERT_TRUE(std::regex_search(longer.err, b, drawn));
+    EXPECT_EQ(std::stoul(a[1]), frames);
+    EXPECT_EQ(std::stoul(b[1]), frames + 30);
 }
 
 TEST_F(SkyhopRuns, WithoutADisplayTheProgramRunsHeadless) {
