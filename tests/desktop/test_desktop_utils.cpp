@@ -40,6 +40,9 @@ struct DesktopUtilsTest : ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = std::string(pattern) + "/";
         kit::FileUtils::getInstance()->setWritablePath(dir);
+        // As in the program, the game's managers exist before any host thread reports.
+        PLXMainManager::getGameManager();
+        AppData::sharedInstance();
         kit::Director::getInstance()->startAnimation();
         auto* center = kit::NotificationCenter::getInstance();
         for (const char* name : {NOTIFICATION_CLOSE_INTERSTITIAL_ADS, NOTIFICATION_START_VIDEO_ADS,

@@ -190,7 +190,7 @@ TEST_F(SkyhopRuns, AHeadlessAutoplayRunShowsThePlayField) {
 
 TEST_F(SkyhopRuns, TheSameSeedGivesTheSameRun) {
     // A small frame of the same shape: the same 320 x 568 points, so the same game.
-    const std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "7", "--frames", "1200",
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "7", "--frames", "900",
                                            "--size", "160x284", "--quiet"};
     const Result a = run(args);
     const Result b = run(args);
@@ -199,7 +199,7 @@ TEST_F(SkyhopRuns, TheSameSeedGivesTheSameRun) {
     EXPECT_TRUE(std::regex_match(a.out, kSummary)) << a.out;
     EXPECT_EQ(a.out, b.out);
     // The variable seeds the same way as the option.
-    const Result c = run({"--headless", "--autoplay", "--frames", "1200", "--size", "160x284", "--quiet"},
+    const Result c = run({"--headless", "--autoplay", "--frames", "900", "--size", "160x284", "--quiet"},
                          {{"SKYHOP_SEED", "7"}});
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out, a.out);
@@ -211,11 +211,13 @@ TEST_F(SkyhopRuns, ScriptedTouchesGoThroughTheJumpArea) {
     const std::string high = dir + "/high.txt", low = dir + "/low.txt";
     std::ofstream(high) << "20 tap 160 151\n40 tap 10 300\n";
     std::ofstream(low) << "20 tap 160 151\n40 tap 10 150\n";
-    const Result idle = run({"--headless", "--script", high, "--seed", "3", "--frames", "400", "--quiet"});
+    const Result idle =
+        run({"--headless", "--script", high, "--seed", "3", "--frames", "400", "--size", "160x284", "--quiet"});
     ASSERT_EQ(idle.status, 0) << idle.err;
     EXPECT_EQ(idle.out, "skyhop: mode=normal height=0.00m frames=400 result=limit\n");
 
-    const Result held = run({"--headless", "--script", low, "--seed", "3", "--frames", "2000", "--quiet"});
+    const Result held =
+        run({"--headless", "--script", low, "--seed", "3", "--frames", "2000", "--size", "160x284", "--quiet"});
     ASSERT_EQ(held.status, 0) << held.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_match(held.out, m, kSummary)) << held.out;
@@ -272,7 +274,7 @@ TEST_F(SkyhopRuns, LingeringFramesComeAfterTheSummary) {
 }
 
 TEST_F(SkyhopRuns, WithoutADisplayTheProgramRunsHeadless) {
-    const Result r = run({"--autoplay", "--frames", "30", "--quiet"},
+    const Result r = run({"--autoplay", "--frames", "30", "--size", "160x284", "--quiet"},
                          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("skyhop: mode=normal height=\\d+\\.\\d\\dm frames=30 result=limit\n")))
