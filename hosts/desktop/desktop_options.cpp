@@ -66,6 +66,7 @@ const std::vector<OptionSpec>& optionTable() {
         {"--no-video-stock", false,
          [](const std::string&, DesktopOptions& o, std::string&) { return o.noVideoStock = true; }},
         {"--quiet", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.quiet = true; }},
+        {"--physics", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.physics = true; }},
         {"--help", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.help = true; }},
         {"--mode", true,
          [](const std::string& v, DesktopOptions& o, std::string& error) {
@@ -281,6 +282,7 @@ std::string desktopUsage() {
            "  --offline                the network state is 0\n"
            "  --no-video-stock         every video ad fails\n"
            "  --ad-seconds S           how long a simulated interstitial or video shows (default 5)\n"
+           "  --physics                draw the physics bodies and joints over the pictures\n"
            "  --quiet                  no engine or game log on stderr\n"
            "  --help                   this text\n";
 }

@@ -35,6 +35,7 @@ struct DesktopOptions {
     int width = 640;                  ///< --size WxH, pixels
     int height = 1136;
     bool quiet = false;               ///< --quiet: no engine or game log on stderr
+    bool physics = false;             ///< --physics: the physics shapes drawn over the pictures
     bool help = false;                ///< --help
 };
 

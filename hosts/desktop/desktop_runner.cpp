@@ -23,6 +23,7 @@
 #include "core/gl_view.h"
 #include "input/touch_dispatcher.h"
 #include "nodes/scene.h"
+#include "physics/debug_draw.h"
 #include "platform/file_utils.h"
 #include "platform/views/offscreen_view.h"
 #include "platform/views/sdl_window_view.h"
@@ -178,6 +179,7 @@ kit::Scene* Program::newRun() {
         if (!headless_ && runOver_ && nowSeconds() - runOverAt_ >= kRestartDelaySeconds) restart_ = true;
     };
     PLXGameMainLayer* field = scene->getMainLayer();
+    if (opts_.physics && field->debugDraw) field->debugDraw->SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit);
     scene_ = scene;
     outcome_ = std::make_unique<RunOutcome>(field);
     autoplay_.reset(opts_.autoplay ? new AutoplayDriver(field) : nullptr);

@@ -161,19 +161,22 @@ bool parseTouchScript(const std::string& text, const std::string& name, TouchScr
 }
 
 bool loadTouchScript(const std::string& path, TouchScript* out, std::vector<std::string>* errors) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    // Read as a stream, not by size: a script may come through a pipe (bash's <(...)).
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         if (errors) *errors = {path + ": cannot be read"};
         return false;
     }
-    const std::streamoff size = file.tellg();
-    if (size > kMaxFileBytes) {
-        if (errors) *errors = {path + ": larger than 16 MB"};
-        return false;
+    std::string text;
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+        if (static_cast<std::streamoff>(text.size()) > kMaxFileBytes) {
+            if (errors) *errors = {path + ": larger than 16 MB"};
+            return false;
+        }
     }
-    file.seekg(0);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (size > 0 && !file.read(&text[0], size)) {
+    if (file.bad()) {
         if (errors) *errors = {path + ": cannot be read"};
         return false;
     }

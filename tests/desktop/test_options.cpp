@@ -73,8 +73,9 @@ TEST(DesktopOptions, GoodLinesSetWhatTheySay) {
              EXPECT_EQ(o.shotsEvery, 15u);
          }},
         {"--size 320x480", [](const skyhop::DesktopOptions& o) { EXPECT_EQ(o.width, 320); EXPECT_EQ(o.height, 480); }},
-        {"--lang ja --offline --no-video-stock --quiet",
+        {"--lang ja --offline --no-video-stock --quiet --physics",
          [](const skyhop::DesktopOptions& o) {
+             EXPECT_TRUE(o.physics);
              EXPECT_EQ(o.lang, "ja");
              EXPECT_TRUE(o.offline);
              EXPECT_TRUE(o.noVideoStock);
@@ -148,7 +149,7 @@ TEST(DesktopOptions, UsageNamesEveryOption) {
     const std::string usage = skyhop::desktopUsage();
     for (const char* name : {"--mode", "--headless", "--autoplay", "--script", "--frames", "--seed", "--shot ",
                              "--shots ", "--shots-every", "--linger", "--size", "--lang", "--offline",
-                             "--no-video-stock", "--ad-seconds", "--quiet", "--help"}) {
+                             "--no-video-stock", "--ad-seconds", "--physics", "--quiet", "--help"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -142,6 +145,22 @@ TEST(TouchScript, FilesAreReadOrNamed) {
     EXPECT_FALSE(skyhop::loadTouchScript(path, &script, &errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], path + ": cannot be read");
+}
+
+TEST(TouchScript, AScriptCanComeThroughAPipe) {
+    // As from bash's <(...): a file with no size to ask for.
+    const std::string path = std::string(SKYHOP_TEST_BINARY_DIR) + "/touch_script_fifo";
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(path) << "# piped\n7 tap\n9 back\n"; });
+    skyhop::TouchScript script;
+    std::vector<std::string> errors;
+    const bool ok = skyhop::loadTouchScript(path, &script, &errors);
+    writer.join();
+    std::remove(path.c_str());
+    ASSERT_TRUE(ok) << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(script.events.size(), 3u);
+    EXPECT_EQ(script.events[2].kind, Kind::Back);
 }
 
 }  // namespace
