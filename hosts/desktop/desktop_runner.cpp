@@ -21,7 +21,6 @@
 #include "core/application.h"
 #include "core/director.h"
 #include "core/gl_view.h"
-#include "input/touch_dispatcher.h"
 #include "nodes/scene.h"
 #include "physics/debug_draw.h"
 #include "platform/file_utils.h"
@@ -311,6 +310,11 @@ void Program::showDialogsInWindow() {
             kit::log("skyhop: the dialog could not be shown: %s", SDL_GetError());
         }
         utils_->answerDialog(dialog.id, pressed == 1);
+        // The box was modal: presses the game window got meanwhile are dropped (releases are
+        // kept, so a finger that was down before the box still lifts).
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
+        SDL_FlushEvent(SDL_KEYDOWN);
         // The box held this thread: the next frame must not take the whole wait as its time
         // step. Stopping and starting from here races nothing: the host threads only start.
         kit::Director* director = kit::Director::getInstance();
@@ -319,8 +323,6 @@ void Program::showDialogsInWindow() {
             director->startAnimation();
         }
     }
-    // While a dialog is up, the game underneath takes no touches.
-    kit::Director::getInstance()->getTouchDispatcher()->setDispatchEvents(utils_->openDialogs().empty());
 }
 
 void Program::updateTitle() {
