@@ -145,7 +145,10 @@ void OsUtils::invokeCallback() {
         isOk = dialogIsOk;
     }
 
-    // Newest entry first.
+    // Newest entry first. A video whose close is replayed in the same frame as its "shown"
+    // entry (host callbacks that all waited for one frame) replays "shown" last; its stop of the
+    // frame loop would then never be undone, so the loop is let run again at once.
+    bool videoClosed = false;
     for (size_t i = entries.size(); i-- > 0;) {
         switch (entries.at(i)->intValue()) {
         case kCallbackCloseAdsInterstitial:
@@ -155,10 +158,12 @@ void OsUtils::invokeCallback() {
         case kCallbackShowVideoAds:
             onShowVideoAds();
             kit::log("invokeCallback: onShowVideoAds");
+            if (videoClosed) PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
             break;
         case kCallbackCloseVideoAds:
             onCloseVideoAds();
             kit::log("invokeCallback: onCloseVideoAds");
+            videoClosed = true;
             break;
         case kCallbackResultVideoAds:
             onResultVideoAds(videoResult);

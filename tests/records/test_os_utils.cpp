@@ -231,6 +231,25 @@ TEST_F(BridgeTest, VideoRoundTrip) {
     EXPECT_TRUE(running());
 }
 
+TEST_F(BridgeTest, AVideoShownResultAndClosedBeforeOneFrameLeavesTheLoopRunning) {
+    // A full-screen video can pause the host so long that all three callbacks wait for one frame.
+    Observed observed;
+    os()->showVideoAds();
+    os()->reserveCallback(kCallbackShowVideoAds);
+    os()->reserveResultVideoAds(true);
+    os()->reserveCallback(kCallbackCloseVideoAds);
+    os()->clearCalls();
+    kit::ScopedLogCapture log;
+    os()->invokeCallback();
+    EXPECT_EQ(observed.seen, (std::vector<std::string>{"notificationCloseVideoAds", "notificationResultVideoads(true)",
+                                                      "notificationStartVideoAds"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"invokeCallback: onCloseVideoAds",
+                                                    "invokeCallback: onResultVideoAds: true", "stopAnimation(5)",
+                                                    "invokeCallback: onShowVideoAds", "startAnimation(5)"}));
+    EXPECT_TRUE(running());
+    EXPECT_EQ(os()->pendingCount(), 0u);
+}
+
 TEST_F(BridgeTest, FailedVideoWithoutACloseKeepsTheLoopStopped) {
     Observed observed;
     os()->reserveCallback(kCallbackShowVideoAds);
