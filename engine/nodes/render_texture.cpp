@@ -4,6 +4,7 @@
 #include "core/director.h"
 #include "platform/file_utils.h"
 #include "platform/image.h"
+#include "render/image_io.h"
 #include "render/render_target.h"
 #include "render/texture2d.h"
 
@@ -19,15 +20,6 @@ namespace {
 
 // Both phones and Mesa take textures this large; a bigger request is a mistake, not a picture.
 constexpr int kMaxSidePixels = 4096;
-
-void unpremultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c)
-            rgba[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
-    }
-}
 
 }  // namespace
 
@@ -119,7 +111,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format) 
         return false;
     }
     // JPEG has no alpha: premultiplied colours are the picture over black, as on screen.
-    if (format == ImageFormat::PNG) unpremultiply(rgba);
+    if (format == ImageFormat::PNG) image_io::unpremultiply(rgba);
     Image img;
     if (!img.initWithRawRGBA(target_->getPixelsWide(), target_->getPixelsHigh(), rgba.data())) return false;
     return format == ImageFormat::PNG ? img.savePNG(path) : img.saveJPEG(path, 90);
