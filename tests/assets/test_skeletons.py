@@ -2,6 +2,7 @@
 """Skeleton files and atlases: structure, references between them, loops and sizes for their use."""
 
 import json
+import math
 import os
 import re
 import unittest
@@ -166,21 +167,96 @@ class Skeletons(unittest.TestCase):
             self.assertEqual(text_out[-1]["color"][6:], "00", "%s: %s leaves the text shown" % (skel, out))
 
 
+# The game adds the player and the enemy at load scale 1 with the node scale 0.5; the runtime shows
+# hd pixels at 1 / content scale points. So a picture of P pixels is P / 4 points on screen.
+CONTENT_SCALE = 2.0
+NODE_SCALE = 0.5
+PLAYER_DIAMETER = 32  # points: the player's physics circle, radius 0.5 m at 32 points a metre
+ENEMY_DIAMETER = 28  # points: the enemy's physics circle, radius 14
+
+
+def on_screen(pixels):
+    return pixels / CONTENT_SCALE * NODE_SCALE
+
+
+def last_key(keys):
+    return {k: v for k, v in keys[-1].items() if k not in ("time", "curve")}
+
+
 class Sizes(unittest.TestCase):
-    def opaque_box(self, atlas, region):
-        return region_image(atlas, region).getchannel("A").point(lambda v: 255 if v >= 128 else 0).getbbox()
+    def opaque(self, atlas, region):
+        return region_image(atlas, region).getchannel("A").point(lambda v: 255 if v >= 128 else 0)
 
-    def test_player_ball_is_32_points(self):
-        # 64 skeleton units under the node scale 0.5 make the body's 32 points.
-        box = self.opaque_box("game_player.atlas", "body")
-        self.assertAlmostEqual(box[2] - box[0], 64, delta=2)
-        self.assertAlmostEqual(box[3] - box[1], 64, delta=2)
-        body = load("game_player.json")["skins"]["default"]["body"]["body"]
-        self.assertEqual((body["x"], body["y"]), (0, 0), "the ball is centred on the body")
+    def middle_row_span(self, mask):
+        """First and last opaque column of the middle row, measured from the region's centre."""
+        w, h = mask.size
+        xs = [x for x in range(w) if mask.getpixel((x, h // 2))]
+        self.assertTrue(xs)
+        return xs[0] - w / 2, xs[-1] + 1 - w / 2
 
-    def test_enemy_circle_is_radius_14_points(self):
-        box = self.opaque_box("game_enemy.atlas", "body")
-        self.assertAlmostEqual(box[2] - box[0], 56, delta=2)
+    def test_bodies_fill_their_physics_circles_on_screen(self):
+        # The body region is centred on the body bone, as the physics circle is on the node; across
+        # its middle row (below the enemy's horns) the opaque picture spans the circle.
+        for skel, atlas, diameter in (("game_player.json", "game_player.atlas", PLAYER_DIAMETER),
+                                      ("game_enemy.json", "game_enemy.atlas", ENEMY_DIAMETER)):
+            body = load(skel)["skins"]["default"]["body"]["body"]
+            self.assertEqual((body["x"], body["y"]), (0, 0), "%s: the body is not centred on its bone" % skel)
+            left, right = self.middle_row_span(self.opaque(atlas, "body"))
+            self.assertAlmostEqual(on_screen(right - left), diameter, delta=0.5, msg=skel)
+            self.assertAlmostEqual(left, -right, delta=1, msg="%s: the body circle is off centre" % skel)
+
+    def test_player_ball_is_its_whole_body_picture(self):
+        mask = self.opaque("game_player.atlas", "body")
+        box = mask.getbbox()
+        self.assertEqual(mask.size, (128, 128))
+        self.assertAlmostEqual(on_screen(box[2] - box[0]), PLAYER_DIAMETER, delta=0.5)
+        self.assertAlmostEqual(on_screen(box[3] - box[1]), PLAYER_DIAMETER, delta=0.5)
+
+    def test_held_ball_reaches_the_wall(self):
+        # At rest in "hold" the physics circle touches the wall on the left: the drawn ball must
+        # reach that side of the circle too (within a point), or it hangs in the air.
+        doc = load("game_player.json")
+        tl = doc["animations"]["hold"]["bones"]["body"]
+        setup = next(b for b in doc["bones"] if b["name"] == "body")
+        move, turn, scale = last_key(tl["translate"]), last_key(tl["rotate"]), last_key(tl["scale"])
+        left_edge, right_edge = self.middle_row_span(self.opaque("game_player.atlas", "body"))
+        radius = (right_edge - left_edge) / 2
+        a = math.radians(setup["rotation"] + turn["angle"])
+        sx, sy = setup["scaleX"] * scale["x"], setup["scaleY"] * scale["y"]
+        half_width = math.hypot(radius * sx * math.cos(a), radius * sy * math.sin(a))
+        left = setup["x"] + move["x"] - half_width
+        self.assertAlmostEqual(on_screen(-left), PLAYER_DIAMETER / 2, delta=1.0)
+
+    def test_parts_keep_their_proportions_to_the_body(self):
+        # The faces sit inside their body circles and are big enough to read; the wings reach
+        # 2 to 3 body radii out. A part left at another scale than its body fails one of these.
+        for skel, atlas, face_slots in (("game_player.json", "game_player.atlas", ("eyes", "mouth", "cheeks")),
+                                        ("game_enemy.json", "game_enemy.atlas", ("face",))):
+            _, _, regions = A.parse_atlas(A.resolve(atlas))
+            doc = load(skel)
+            skin = doc["skins"]["default"]
+            left, right = self.middle_row_span(self.opaque(atlas, "body"))
+            radius = (right - left) / 2
+            widest = 0
+            for slot_name in face_slots:
+                for name, a in skin[slot_name].items():
+                    w, h = regions[name]["size"]
+                    x0, y0, x1, y1 = self.opaque(atlas, name).getbbox()
+                    # Image rows grow downwards, skeleton y upwards.
+                    xs = (a["x"] + x0 - w / 2, a["x"] + x1 - w / 2)
+                    ys = (a["y"] + h / 2 - y0, a["y"] + h / 2 - y1)
+                    corner = max(math.hypot(x, y) for x in xs for y in ys)
+                    self.assertLessEqual(corner, radius, "%s: %s sticks out of the body" % (skel, name))
+                    widest = max(widest, x1 - x0)
+            self.assertGreaterEqual(widest, radius * 0.8, "%s: the face is too small for its body" % skel)
+        doc = load("game_enemy.json")
+        _, _, regions = A.parse_atlas(A.resolve("game_enemy.atlas"))
+        left, right = self.middle_row_span(self.opaque("game_enemy.atlas", "body"))
+        radius = (right - left) / 2
+        bones = {b["name"]: b for b in doc["bones"]}
+        for side in ("wing_left", "wing_right"):
+            reach = abs(bones[side + "_root"]["x"] + doc["skins"]["default"][side][side]["x"]) + regions[side]["size"][0] / 2
+            self.assertTrue(2 * radius <= reach <= 3 * radius, (side, reach, radius))
 
     def test_banners_fit_the_screen_width(self):
         _, _, regions = A.parse_atlas(A.resolve("game_title.atlas"))
@@ -188,7 +264,7 @@ class Sizes(unittest.TestCase):
             w, h = r["size"]
             self.assertLessEqual(w * 0.5, 320, name)
             if name.startswith("txt_"):
-                box = self.opaque_box("game_title.atlas", name)
+                box = self.opaque("game_title.atlas", name).getbbox()
                 self.assertGreaterEqual((box[3] - box[1]) * 0.5, 30, "%s is too small to read" % name)
 
 

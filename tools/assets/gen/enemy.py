@@ -1,7 +1,8 @@
 """The flying enemy: a spiky purple ball with bat wings and an angry glare.
 
-Its body is a circle of 28 skeleton units radius (14 points under the node scale 0.5), the size of
-its physics circle; the wings flap outside it and do not hurt.
+Drawn in design units of U hd pixels. Its body is a circle of 28 units = 56 hd pixels radius: at half
+size (content scale 2) under the node scale 0.5 that is 14 points, its physics circle. The wings
+flap outside it and do not hurt. Menus draw the same parts at one pixel a unit.
 """
 
 import math
@@ -11,6 +12,7 @@ from PIL import Image, ImageDraw
 from . import common as C
 
 K = 4
+U = 2  # hd pixels per design unit in the skeleton
 SKIN = (130, 60, 170)
 SKIN_LIGHT = (196, 120, 236)
 SKIN_DARK = (70, 26, 104)
@@ -19,33 +21,34 @@ WING = (66, 30, 90)
 WING_LIGHT = (120, 70, 150)
 
 
-def body():
-    s = 76
+def body(u=U):
+    s = 76 * u
     c = s / 2
     img = C.new(s * K, s * K)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
+    c0 = 38  # the centre in units
     # Horns.
     for sgn in (-1, 1):
-        horn = [(c + sgn * 10, c - 22), (c + sgn * 22, c - 36), (c + sgn * 20, c - 16)]
+        horn = [(c0 + sgn * 10, c0 - 22), (c0 + sgn * 22, c0 - 36), (c0 + sgn * 20, c0 - 16)]
         d.polygon([(x * k, y * k) for x, y in horn], fill=C.rgba(LINE))
-        inner = [(c + sgn * 11.5, c - 21), (c + sgn * 20, c - 31), (c + sgn * 18.5, c - 18)]
+        inner = [(c0 + sgn * 11.5, c0 - 21), (c0 + sgn * 20, c0 - 31), (c0 + sgn * 18.5, c0 - 18)]
         d.polygon([(x * k, y * k) for x, y in inner], fill=C.rgba((250, 240, 220)))
     img = img.reduce(K)
-    m = C.ellipse_mask((s, s), (c - 28, c - 28, c + 28, c + 28))
+    m = C.ellipse_mask((s, s), (c - 28 * u, c - 28 * u, c + 28 * u, c + 28 * u))
     C.mask_fill(img, m, C.rgba(LINE))
-    m2 = C.ellipse_mask((s, s), (c - 25, c - 25, c + 25, c + 25))
-    C.mask_fill(img, m2, C.radial(s, s, SKIN_LIGHT, SKIN_DARK, cx=c - 7, cy=c - 9, radius=36))
-    hl = C.ellipse_mask((s, s), (c - 17, c - 20, c - 1, c - 9))
+    m2 = C.ellipse_mask((s, s), (c - 25 * u, c - 25 * u, c + 25 * u, c + 25 * u))
+    C.mask_fill(img, m2, C.radial(s, s, SKIN_LIGHT, SKIN_DARK, cx=c - 7 * u, cy=c - 9 * u, radius=36 * u))
+    hl = C.ellipse_mask((s, s), (c - 17 * u, c - 20 * u, c - 1 * u, c - 9 * u))
     C.mask_fill(img, hl, (255, 255, 255, 110))
     return img
 
 
-def face():
+def face(u=U):
     w, h = 48, 40
-    img = C.new(w * K, h * K)
+    img = C.new(w * u * K, h * u * K)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
     cy = 14
     for sgn in (-1, 1):
         cx = w / 2 + sgn * 10
@@ -64,12 +67,12 @@ def face():
     return img.reduce(K)
 
 
-def wing(side):
+def wing(side, u=U):
     """A bat wing pointing away from the body; its root (pivot) is at the inner edge, mid-height."""
     w, h = 52, 44
-    img = C.new(w * K, h * K)
+    img = C.new(w * u * K, h * u * K)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
     # Drawn for the left wing (root at the right edge); the right wing is its mirror.
     root = (w - 2, h * 0.45)
     pts = [root, (w * 0.62, 3), (w * 0.1, 6), (2, h * 0.5), (w * 0.2, h * 0.62), (w * 0.32, h * 0.9),
@@ -89,15 +92,15 @@ def regions():
 
 
 def picture(size):
-    """A still enemy for menus (size in pixels)."""
+    """A still enemy for menus (size in pixels), drawn at one pixel a unit."""
     s = 140
     img = C.new(s, s)
     c = s / 2
-    wl, wr = wing("left"), wing("right")
+    wl, wr = wing("left", 1), wing("right", 1)
     img.alpha_composite(wl, (int(c - 22 - wl.width + 4), int(c - 8 - wl.height / 2)))
     img.alpha_composite(wr, (int(c + 22 - 4), int(c - 8 - wr.height / 2)))
-    b = body()
+    b = body(1)
     img.alpha_composite(b, (int(c - b.width / 2), int(c - b.height / 2)))
-    f = face()
+    f = face(1)
     img.alpha_composite(f, (int(c - f.width / 2), int(c - f.height / 2 + 2)))
     return img.resize((size, size), Image.LANCZOS)

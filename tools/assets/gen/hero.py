@@ -1,7 +1,9 @@
 """The hero: a round, sunny ball with a face. Parts for its skeleton, and still pictures for menus.
 
-Skeleton units are hd pixels: the ball is 64 across, so under the node scale 0.5 it is the body's
-32 points. The unmirrored hero faces right (+x); a wall it clings to is on its left.
+The parts are drawn in design units of U hd pixels. The skeleton's ball is 64 units = 128 hd
+pixels across: the runtime shows hd pixels at half size (content scale 2) and the node scale is 0.5,
+so it is the body's 32 points. Menus draw the same parts at one pixel a unit and scale the picture.
+The unmirrored hero faces right (+x); a wall it clings to is on its left.
 """
 
 import math
@@ -11,6 +13,7 @@ from PIL import Image, ImageDraw
 from . import common as C
 
 K = 4  # supersampling of the parts
+U = 2  # hd pixels per design unit in the skeleton
 
 BODY_R = 32
 SKIN = (255, 208, 56)
@@ -20,38 +23,39 @@ LINE = (120, 54, 20)
 EYE = (40, 30, 50)
 CHEEK = (255, 120, 120)
 
-# Region name -> (image, centre offset of the attachment in skeleton units).
+# Centres of the face parts on the ball, in design units (x right, y up).
 EYES_AT = (9, 6)
 MOUTH_AT = (12, -10)
 CHEEKS_AT = (8, -4)
 
 
-def _canvas(w, h):
-    return C.new(w * K, h * K)
+def _canvas(w, h, u):
+    return C.new(int(w * u * K), int(h * u * K))
 
 
 def _done(img):
     return img.reduce(K)
 
 
-def body():
-    s = 68
+def body(u=U, pad=0):
+    """The ball, 64 units across, with pad pixels of clear edge around it."""
+    s = 64 * u + 2 * pad
     img = C.new(s, s)
     c = s / 2
-    m = C.ellipse_mask((s, s), (c - 32, c - 32, c + 32, c + 32))
+    m = C.ellipse_mask((s, s), (c - 32 * u, c - 32 * u, c + 32 * u, c + 32 * u))
     C.mask_fill(img, m, C.rgba(LINE))
-    m2 = C.ellipse_mask((s, s), (c - 29, c - 29, c + 29, c + 29))
-    C.mask_fill(img, m2, C.radial(s, s, SKIN_LIGHT, SKIN_DARK, cx=c - 8, cy=c - 10, radius=40))
-    hl = C.ellipse_mask((s, s), (c - 20, c - 24, c + 2, c - 10))
+    m2 = C.ellipse_mask((s, s), (c - 29 * u, c - 29 * u, c + 29 * u, c + 29 * u))
+    C.mask_fill(img, m2, C.radial(s, s, SKIN_LIGHT, SKIN_DARK, cx=c - 8 * u, cy=c - 10 * u, radius=40 * u))
+    hl = C.ellipse_mask((s, s), (c - 20 * u, c - 24 * u, c + 2 * u, c - 10 * u))
     C.mask_fill(img, hl, (255, 255, 255, 150))
     return img
 
 
-def eyes(kind):
+def eyes(kind, u=U):
     w, h = 44, 28
-    img = _canvas(w, h)
+    img = _canvas(w, h, u)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
     cols = [w / 2 - 10, w / 2 + 10]
     cy = h / 2
     lw = int(2.6 * k)
@@ -78,11 +82,11 @@ def eyes(kind):
     return _done(img)
 
 
-def mouth(kind):
+def mouth(kind, u=U):
     w, h = 24, 18
-    img = _canvas(w, h)
+    img = _canvas(w, h, u)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
     cx, cy = w / 2, h / 2
     lw = int(2.4 * k)
     if kind == "smile":
@@ -102,43 +106,43 @@ def mouth(kind):
     return _done(img)
 
 
-def cheeks():
+def cheeks(u=U):
     w, h = 52, 12
-    img = _canvas(w, h)
+    img = _canvas(w, h, u)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
     for cx in (10, 40):
         d.ellipse([(cx - 6) * k, 2 * k, (cx + 6) * k, (h - 2) * k], fill=C.rgba(CHEEK, 170))
     return _done(img)
 
 
-def hand():
+def hand(u=U):
     s = 20
-    img = _canvas(s, s)
+    img = _canvas(s, s, u)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
     d.ellipse([1 * k, 1 * k, (s - 1) * k, (s - 1) * k], fill=C.rgba(LINE))
     d.ellipse([3 * k, 3 * k, (s - 3) * k, (s - 3) * k], fill=C.rgba(SKIN))
     d.ellipse([5 * k, 4.5 * k, 10 * k, 8.5 * k], fill=C.rgba(SKIN_LIGHT))
     return _done(img)
 
 
-def sweat():
+def sweat(u=U):
     w, h = 14, 20
-    img = _canvas(w, h)
+    img = _canvas(w, h, u)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
     d.polygon([(w / 2 * k, 1 * k), ((w - 2) * k, 11 * k), (2 * k, 11 * k)], fill=(70, 170, 255, 255))
     d.ellipse([2 * k, 6 * k, (w - 2) * k, (h - 1) * k], fill=(70, 170, 255, 255))
     d.ellipse([4.5 * k, 10 * k, 7 * k, 13 * k], fill=(255, 255, 255, 230))
     return _done(img)
 
 
-def stars():
+def stars(u=U):
     w, h = 84, 30
-    img = _canvas(w, h)
+    img = _canvas(w, h, u)
     d = ImageDraw.Draw(img)
-    k = K
+    k = K * u
     for (cx, cy, r) in ((12, 18, 9), (42, 10, 8), (72, 18, 9)):
         d.polygon([(x * k, y * k) for x, y in C.star_points(cx, cy, r, r * 0.45)], fill=C.rgba((255, 230, 60)))
     return _done(img)
@@ -165,21 +169,21 @@ def regions():
 
 
 def face_picture(size, mood="happy", mirror=False):
-    """The hero as a still picture for menus (size in pixels)."""
+    """The hero as a still picture for menus (size in pixels), drawn at one pixel a unit."""
     s = 80
     img = C.new(s, s)
 
     def put(part, at):
         img.alpha_composite(part, (int(round(s / 2 + at[0] - part.width / 2)), int(round(s / 2 - at[1] - part.height / 2))))
 
-    put(body(), (0, 0))
-    put(cheeks(), CHEEKS_AT)
+    put(body(1, pad=2), (0, 0))
+    put(cheeks(1), CHEEKS_AT)
     if mood == "sleepy":
-        put(eyes("closed"), EYES_AT)
-        put(mouth("o"), MOUTH_AT)
+        put(eyes("closed", 1), EYES_AT)
+        put(mouth("o", 1), MOUTH_AT)
     else:
-        put(eyes("happy" if mood == "happy" else "open"), EYES_AT)
-        put(mouth("open" if mood == "happy" else "smile"), MOUTH_AT)
+        put(eyes("happy" if mood == "happy" else "open", 1), EYES_AT)
+        put(mouth("open" if mood == "happy" else "smile", 1), MOUTH_AT)
     if mirror:
         img = img.transpose(Image.FLIP_LEFT_RIGHT)
     return img.resize((size, size), Image.LANCZOS)

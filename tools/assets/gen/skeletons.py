@@ -72,6 +72,11 @@ def keys_xy(*triples, stepped=False):
     return out
 
 
+def keys_move(u, *triples):
+    """Translate keys given in design units, written in hd pixels."""
+    return keys_xy(*[(t, x * u, y * u) for t, x, y in triples])
+
+
 def keys_att(*pairs):
     return [{"time": _r(t), "name": n} for t, n in pairs]
 
@@ -93,18 +98,23 @@ def player(out_dir):
     slots = [slot("hand_back", "body"), slot("body", "body", "body"), slot("cheeks", "face", "cheeks"),
              slot("eyes", "face", "eyes_open"), slot("mouth", "face", "mouth_smile"), slot("hand_front", "body"),
              slot("sweat", "fx"), slot("stars", "fx")]
+    u = hero.U  # positions below are in the parts' design units
+
+    def at(name, x=0, y=0):
+        return att(regs[name], x * u, y * u)
+
     ex, ey = hero.EYES_AT
     mx, my = hero.MOUTH_AT
     cx, cy = hero.CHEEKS_AT
     skin = {
-        "hand_back": {"hand": att(regs["hand"], -31, 8)},
-        "body": {"body": att(regs["body"])},
-        "cheeks": {"cheeks": att(regs["cheeks"], cx, cy)},
-        "eyes": {n: att(regs[n], ex, ey) for n in ("eyes_open", "eyes_closed", "eyes_happy", "eyes_strain", "eyes_dizzy")},
-        "mouth": {n: att(regs[n], mx, my) for n in ("mouth_smile", "mouth_open", "mouth_o", "mouth_wavy", "mouth_grit")},
-        "hand_front": {"hand": att(regs["hand"], -27, -16)},
-        "sweat": {"sweat": att(regs["sweat"], 24, 30)},
-        "stars": {"stars": att(regs["stars"], 0, 44)},
+        "hand_back": {"hand": at("hand", -31, 8)},
+        "body": {"body": at("body")},
+        "cheeks": {"cheeks": at("cheeks", cx, cy)},
+        "eyes": {n: at(n, ex, ey) for n in ("eyes_open", "eyes_closed", "eyes_happy", "eyes_strain", "eyes_dizzy")},
+        "mouth": {n: at(n, mx, my) for n in ("mouth_smile", "mouth_open", "mouth_o", "mouth_wavy", "mouth_grit")},
+        "hand_front": {"hand": at("hand", -27, -16)},
+        "sweat": {"sweat": at("sweat", 24, 30)},
+        "stars": {"stars": at("stars", 0, 44)},
     }
 
     def pose(t, eyes="eyes_open", mouth="mouth_smile", hands=False, sweat=False, stars=False):
@@ -125,14 +135,17 @@ def player(out_dir):
         out["body"] = {"color": keys_color((0, "ffffffff"))}
         return out
 
+    def mv(*triples):
+        return keys_move(u, *triples)
+
     still = {"translate": keys_xy((0, 0, 0)), "rotate": keys_rotate((0, 0)), "scale": keys_xy((0, 1, 1))}
     anims = {}
     anims["stand"] = {
         "bones": {
-            "body": {"translate": keys_xy((0, 0, 0), (0.6, 0, 2), (1.2, 0, 0), (1.8, 0, 2), (2.4, 0, 0)),
+            "body": {"translate": mv((0, 0, 0), (0.6, 0, 2), (1.2, 0, 0), (1.8, 0, 2), (2.4, 0, 0)),
                      "rotate": keys_rotate((0, 0), (2.4, 0)),
                      "scale": keys_xy((0, 1, 1), (0.6, 1.03, 0.97), (1.2, 1, 1), (1.8, 1.03, 0.97), (2.4, 1, 1))},
-            "face": {"translate": keys_xy((0, 0, 0), (0.6, 0, 1), (1.2, 0, 0), (1.8, 0, 1), (2.4, 0, 0)),
+            "face": {"translate": mv((0, 0, 0), (0.6, 0, 1), (1.2, 0, 0), (1.8, 0, 1), (2.4, 0, 0)),
                      "rotate": keys_rotate((0, 0)), "scale": keys_xy((0, 1, 1))},
             "fx": dict(still),
         },
@@ -140,10 +153,10 @@ def player(out_dir):
     }
     anims["jump"] = {
         "bones": {
-            "body": {"translate": keys_xy((0, 0, 0), (0.45, 0, 0)),
+            "body": {"translate": mv((0, 0, 0), (0.45, 0, 0)),
                      "rotate": keys_rotate((0, 0), (0.1, -12), (0.3, -4), (0.45, 0)),
                      "scale": keys_xy((0, 0.8, 1.24), (0.12, 1.1, 0.92), (0.24, 0.97, 1.03), (0.45, 1, 1))},
-            "face": {"translate": keys_xy((0, 2, 3), (0.24, 1, 1), (0.45, 0, 0)),
+            "face": {"translate": mv((0, 2, 3), (0.24, 1, 1), (0.45, 0, 0)),
                      "rotate": keys_rotate((0, 0)), "scale": keys_xy((0, 1, 1))},
             "fx": dict(still),
         },
@@ -151,10 +164,10 @@ def player(out_dir):
     }
     anims["hold"] = {
         "bones": {
-            "body": {"translate": keys_xy((0, -4, 0), (0.1, -1, -1), (0.3, -2, 0)),
+            "body": {"translate": mv((0, -4, 0), (0.1, -1, -1), (0.3, -2, 0)),
                      "rotate": keys_rotate((0, 6), (0.1, -3), (0.3, 0)),
                      "scale": keys_xy((0, 0.84, 1.1), (0.12, 1.05, 0.96), (0.3, 0.95, 1.03))},
-            "face": {"translate": keys_xy((0, 2, 0), (0.3, 2, 0)),
+            "face": {"translate": mv((0, 2, 0), (0.3, 2, 0)),
                      "rotate": keys_rotate((0, 0)), "scale": keys_xy((0, 1, 1))},
             "fx": dict(still),
         },
@@ -162,12 +175,12 @@ def player(out_dir):
     }
     anims["drop"] = {
         "bones": {
-            "body": {"translate": keys_xy((0, 0, 0), (1.2, 0, 0)),
+            "body": {"translate": mv((0, 0, 0), (1.2, 0, 0)),
                      "rotate": keys_rotate((0, 0), (0.2, 90), (0.4, 180), (0.6, 270), (0.8, 360), (1.0, 450),
                                            (1.2, 540)),
                      "scale": keys_xy((0, 1.15, 0.85), (0.15, 0.95, 1.05), (0.3, 1, 1), (1.2, 1, 1))},
-            "face": {"translate": keys_xy((0, 0, 0)), "rotate": keys_rotate((0, 0)), "scale": keys_xy((0, 1, 1))},
-            "fx": {"translate": keys_xy((0, 0, 0)),
+            "face": {"translate": mv((0, 0, 0)), "rotate": keys_rotate((0, 0)), "scale": keys_xy((0, 1, 1))},
+            "fx": {"translate": mv((0, 0, 0)),
                    "rotate": keys_rotate((0, 0), (0.3, 60), (0.6, 120), (0.9, 180), (1.2, 240)),
                    "scale": keys_xy((0, 1, 1))},
         },
@@ -183,26 +196,27 @@ def player(out_dir):
 def enemy_skeleton(out_dir):
     regs = enemy.regions()
     write_atlas(out_dir, "game_enemy", regs)
-    bones = [bone("root"), bone("body", "root"), bone("wing_left_root", "body", -22, 6),
-             bone("wing_left", "wing_left_root"), bone("wing_right_root", "body", 22, 6),
+    u = enemy.U  # positions below are in the parts' design units
+    bones = [bone("root"), bone("body", "root"), bone("wing_left_root", "body", -22 * u, 6 * u),
+             bone("wing_left", "wing_left_root"), bone("wing_right_root", "body", 22 * u, 6 * u),
              bone("wing_right", "wing_right_root")]
     slots = [slot("wing_left", "wing_left", "wing_left"), slot("wing_right", "wing_right", "wing_right"),
              slot("body", "body", "body"), slot("face", "body", "face")]
     skin = {
-        "wing_left": {"wing_left": att(regs["wing_left"], -22, 2)},
-        "wing_right": {"wing_right": att(regs["wing_right"], 22, 2)},
+        "wing_left": {"wing_left": att(regs["wing_left"], -22 * u, 2 * u)},
+        "wing_right": {"wing_right": att(regs["wing_right"], 22 * u, 2 * u)},
         "body": {"body": att(regs["body"], 0, 0)},
-        "face": {"face": att(regs["face"], 0, -1)},
+        "face": {"face": att(regs["face"], 0, -1 * u)},
     }
     fly = {
         "bones": {
-            "body": {"translate": keys_xy((0, 0, 0), (0.2, 0, 4), (0.4, 0, 0)),
+            "body": {"translate": keys_move(u, (0, 0, 0), (0.2, 0, 4), (0.4, 0, 0)),
                      "rotate": keys_rotate((0, 0), (0.4, 0)),
                      "scale": keys_xy((0, 1, 1), (0.1, 1.03, 0.97), (0.2, 1, 1), (0.3, 1.03, 0.97), (0.4, 1, 1))},
-            "wing_left": {"translate": keys_xy((0, 0, 0)),
+            "wing_left": {"translate": keys_move(u, (0, 0, 0)),
                           "rotate": keys_rotate((0, 0), (0.1, 34), (0.2, 0), (0.3, -26), (0.4, 0)),
                           "scale": keys_xy((0, 1, 1))},
-            "wing_right": {"translate": keys_xy((0, 0, 0)),
+            "wing_right": {"translate": keys_move(u, (0, 0, 0)),
                            "rotate": keys_rotate((0, 0), (0.1, -34), (0.2, 0), (0.3, 26), (0.4, 0)),
                            "scale": keys_xy((0, 1, 1))},
         },
