@@ -44,6 +44,9 @@ files; only regenerating needs these Debian packages:
   slot that changes attachment) at time 0, so keys may be applied on top of the setup pose or in
   place of it with the same result. Slots whose attachment key is `null` are hidden. Attachment
   names equal atlas region names. Atlas `xy` is the region's top-left corner in the page.
+- The hero and the enemy are shown under a node scale of 0.5, so P hd pixels are P / 4 points on
+  screen: the hero's ball is 128 px (its 32-point body), the enemy's body circle 112 px (its
+  radius of 14 points). The contact sheet shows them at half size, as frames, so twice that.
 - The hero faces right when its skeleton's x scale is positive; a wall it holds is on its left.
   `hold` shows hands on that side. `stand` and `fly` loop seamlessly; the others end in a pose
   that stays.
