@@ -222,26 +222,26 @@ bool parseDesktopArguments(const std::vector<std::string>& args, DesktopOptions*
             value = arg.substr(eq + 1);
             inlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const OptionSpec& s : optionTable()) {
-            if (name == s.name) spec = &s;
+            if (name == s.name) option = &s;
         }
-        if (!spec) {
+        if (!option) {
             message = arg.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument \"" + arg + "\"";
             break;
         }
-        if (!spec->takesValue && inlineValue) {
+        if (!option->takesValue && inlineValue) {
             message = name + " takes no value";
             break;
         }
-        if (spec->takesValue && !inlineValue) {
+        if (option->takesValue && !inlineValue) {
             if (i + 1 >= args.size()) {
                 message = name + " needs a value";
                 break;
             }
             value = args[++i];
         }
-        if (!spec->apply(value, o, message)) break;
+        if (!option->apply(value, o, message)) break;
     }
     if (message.empty() && o.autoplay && !o.scriptPath.empty()) {
         message = "--autoplay and --script exclude each other";
