@@ -22,12 +22,6 @@ const char* const kRewardEnable = "rewardEnable";
 const char* const kSnsEnable = "snsEnable";
 const char* const kUpdateTime = "updateTime";
 
-template <typename T>
-void readMember(const picojson::object& obj, const char* key, T& field) {
-    auto it = obj.find(key);
-    if (it != obj.end() && it->second.is<T>()) field = it->second.get<T>();
-}
-
 }  // namespace
 
 AdsData* AdsData::create() {
@@ -135,16 +129,16 @@ void AdsData::setData(std::string json) {
         kit::log("AdsData::setData()：%s", err.c_str());
     } else if (root.is<picojson::object>()) {
         const picojson::object& obj = root.get<picojson::object>();
-        readMember(obj, kBannerEnable, bannerEnable);
-        readMember(obj, kBannerIds, bannerIds);
-        readMember(obj, kResultBannerEnable, resultBannerEnable);
-        readMember(obj, kWallEnable, wallEnable);
-        readMember(obj, kWallId, wallId);
-        readMember(obj, kInterstitialEnable, interstitialEnable);
-        readMember(obj, kInterstitialId, interstitialId);
-        readMember(obj, kVideoEnable, videoEnable);
-        readMember(obj, kRewardEnable, rewardEnable);
-        readMember(obj, kSnsEnable, snsEnable);
+        JsonText::readMember(obj, kBannerEnable, bannerEnable);
+        JsonText::readMember(obj, kBannerIds, bannerIds);
+        JsonText::readMember(obj, kResultBannerEnable, resultBannerEnable);
+        JsonText::readMember(obj, kWallEnable, wallEnable);
+        JsonText::readMember(obj, kWallId, wallId);
+        JsonText::readMember(obj, kInterstitialEnable, interstitialEnable);
+        JsonText::readMember(obj, kInterstitialId, interstitialId);
+        JsonText::readMember(obj, kVideoEnable, videoEnable);
+        JsonText::readMember(obj, kRewardEnable, rewardEnable);
+        JsonText::readMember(obj, kSnsEnable, snsEnable);
     }
     setUpdateTime();
 }

@@ -21,4 +21,12 @@ std::string parse(picojson::value& out, const std::string& text);
 /// A JSON number; a value that is not finite (no JSON form) becomes 0.
 picojson::value number(double v);
 
+/// Sets field from obj[key] when that member exists and has field's JSON type; otherwise the
+/// field keeps its value (wrong types are skipped field by field).
+template <typename T>
+void readMember(const picojson::object& obj, const char* key, T& field) {
+    auto it = obj.find(key);
+    if (it != obj.end() && it->second.is<T>()) field = it->second.get<T>();
+}
+
 }  // namespace JsonText

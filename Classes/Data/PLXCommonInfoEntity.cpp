@@ -1,5 +1,7 @@
 #include "Data/PLXCommonInfoEntity.h"
 
+#include "Data/JsonText.h"
+
 const char* const DEFAULTS_KEY_IS_SOUND = "isSound";
 const char* const DEFAULTS_KEY_IS_EXPLAIN = "isExplain";
 const char* const DEFAULTS_KEY_IS_SNS_POSTED = "isSnsPosted";
@@ -7,15 +9,6 @@ const char* const DEFAULTS_KEY_IS_REVIEW = "isReview";
 const char* const DEFAULTS_KEY_IS_OVER_100M = "isOver100m";
 const char* const DEFAULTS_KEY_IS_OVER_500M = "isOver500m";
 const char* const DEFAULTS_KEY_IS_UPDATE_1_3_0 = "isUpdate1_3_0";
-
-namespace {
-
-void readFlag(const picojson::object& obj, const char* key, bool& flag) {
-    auto it = obj.find(key);
-    if (it != obj.end() && it->second.is<bool>()) flag = it->second.get<bool>();
-}
-
-}  // namespace
 
 PLXCommonInfoEntity* PLXCommonInfoEntity::create() {
     auto* et = new PLXCommonInfoEntity();
@@ -42,11 +35,11 @@ picojson::object PLXCommonInfoEntity::getJsonObject() {
 void PLXCommonInfoEntity::setJsonValue(picojson::value value) {
     if (!value.is<picojson::object>()) return;
     const picojson::object& obj = value.get<picojson::object>();
-    readFlag(obj, DEFAULTS_KEY_IS_SOUND, isSound);
-    readFlag(obj, DEFAULTS_KEY_IS_EXPLAIN, isExplain);
-    readFlag(obj, DEFAULTS_KEY_IS_SNS_POSTED, isSnsPosted);
-    readFlag(obj, DEFAULTS_KEY_IS_REVIEW, isReview);
-    readFlag(obj, DEFAULTS_KEY_IS_OVER_100M, isOver100m);
-    readFlag(obj, DEFAULTS_KEY_IS_OVER_500M, isOver500m);
-    readFlag(obj, DEFAULTS_KEY_IS_UPDATE_1_3_0, isUpdate1_3_0);
+    JsonText::readMember(obj, DEFAULTS_KEY_IS_SOUND, isSound);
+    JsonText::readMember(obj, DEFAULTS_KEY_IS_EXPLAIN, isExplain);
+    JsonText::readMember(obj, DEFAULTS_KEY_IS_SNS_POSTED, isSnsPosted);
+    JsonText::readMember(obj, DEFAULTS_KEY_IS_REVIEW, isReview);
+    JsonText::readMember(obj, DEFAULTS_KEY_IS_OVER_100M, isOver100m);
+    JsonText::readMember(obj, DEFAULTS_KEY_IS_OVER_500M, isOver500m);
+    JsonText::readMember(obj, DEFAULTS_KEY_IS_UPDATE_1_3_0, isUpdate1_3_0);
 }
