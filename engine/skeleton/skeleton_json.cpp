@@ -285,6 +285,28 @@ bool readSkins(Reader& r, const Object& root, SkeletonData& data, float scale, c
     return true;
 }
 
+// Walks the keys of one timeline: each must be an object with a time not before the previous
+// key's and a known curve; readKey takes the rest of it. The clip lasts until its last key.
+template <typename ReadKey>
+bool readKeys(Reader& r, const picojson::value& timeline, const std::string& path, SkeletonClip& anim,
+              ReadKey readKey) {
+    const picojson::array* keys = r.asArray(timeline, path);
+    if (!keys) return false;
+    float previous = 0.f;
+    for (size_t i = 0; i < keys->size(); ++i) {
+        const std::string keyPath = path + "[" + std::to_string(i) + "]";
+        const Object* k = r.asObject((*keys)[i], keyPath);
+        if (!k) return false;
+        float time;
+        CurveType curve;
+        if (!r.keyTime(*k, keyPath, previous, time) || !r.curve(*k, keyPath, curve)) return false;
+        previous = time;
+        if (!readKey(*k, keyPath, time, curve)) return false;
+        if (time > anim.duration) anim.duration = time;
+    }
+    return true;
+}
+
 bool readBoneTimelines(Reader& r, const Object& bones, const std::string& animPath, SkeletonData& data,
                        float scale, SkeletonClip& anim) {
     for (const auto& boneEntry : bones) {
@@ -299,24 +321,15 @@ bool readBoneTimelines(Reader& r, const Object& bones, const std::string& animPa
             const bool rotate = kind.first == "rotate";
             const bool translate = kind.first == "translate";
             if (!rotate && !translate && kind.first != "scale") return r.fail(path, "unknown timeline");
-            const picojson::array* keys = r.asArray(kind.second, path);
-            if (!keys) return false;
-            float previous = 0.f;
-            for (size_t i = 0; i < keys->size(); ++i) {
-                const std::string keyPath = path + "[" + std::to_string(i) + "]";
-                const Object* k = r.asObject((*keys)[i], keyPath);
-                if (!k) return false;
-                float time;
-                CurveType curve;
-                if (!r.keyTime(*k, keyPath, previous, time) || !r.curve(*k, keyPath, curve)) return false;
-                previous = time;
+            const bool ok = readKeys(r, kind.second, path, anim, [&](const Object& k, const std::string& keyPath,
+                                                                     float time, CurveType curve) {
                 if (rotate) {
                     AngleKey key{time, 0.f, curve};
-                    if (!r.number(*k, "angle", keyPath, key.angle)) return false;
+                    if (!r.number(k, "angle", keyPath, key.angle)) return false;
                     tl.rotate.push_back(key);
                 } else {
                     PairKey key{time, 0.f, 0.f, curve};
-                    if (!r.number(*k, "x", keyPath, key.x) || !r.number(*k, "y", keyPath, key.y)) return false;
+                    if (!r.number(k, "x", keyPath, key.x) || !r.number(k, "y", keyPath, key.y)) return false;
                     if (translate) {
                         key.x *= scale;
                         key.y *= scale;
@@ -325,8 +338,9 @@ bool readBoneTimelines(Reader& r, const Object& bones, const std::string& animPa
                         tl.scale.push_back(key);
                     }
                 }
-                if (time > anim.duration) anim.duration = time;
-            }
+                return true;
+            });
+            if (!ok) return false;
         }
         anim.bones.push_back(std::move(tl));
     }
@@ -347,19 +361,10 @@ bool readSlotTimelines(Reader& r, const Object& slots, const std::string& animPa
             const std::string path = slotPath + "." + kind.first;
             const bool attachment = kind.first == "attachment";
             if (!attachment && kind.first != "color") return r.fail(path, "unknown timeline");
-            const picojson::array* keys = r.asArray(kind.second, path);
-            if (!keys) return false;
-            float previous = 0.f;
-            for (size_t i = 0; i < keys->size(); ++i) {
-                const std::string keyPath = path + "[" + std::to_string(i) + "]";
-                const Object* k = r.asObject((*keys)[i], keyPath);
-                if (!k) return false;
-                float time;
-                CurveType curve;
-                if (!r.keyTime(*k, keyPath, previous, time) || !r.curve(*k, keyPath, curve)) return false;
-                previous = time;
+            const bool ok = readKeys(r, kind.second, path, anim, [&](const Object& k, const std::string& keyPath,
+                                                                     float time, CurveType curve) {
                 if (attachment) {
-                    const picojson::value* name = r.member(*k, "name");
+                    const picojson::value* name = r.member(k, "name");
                     if (!name) return r.fail(keyPath, "missing \"name\"");
                     AttachmentKey key{time, -1};
                     if (name->is<std::string>()) {
@@ -372,11 +377,12 @@ bool readSlotTimelines(Reader& r, const Object& slots, const std::string& animPa
                     tl.attachment.push_back(key);
                 } else {
                     ColorKey key{time, Color4F(), curve};
-                    if (!r.color(*k, "color", keyPath, key.color, true)) return false;
+                    if (!r.color(k, "color", keyPath, key.color, true)) return false;
                     tl.color.push_back(key);
                 }
-                if (time > anim.duration) anim.duration = time;
-            }
+                return true;
+            });
+            if (!ok) return false;
         }
         anim.slots.push_back(std::move(tl));
     }
