@@ -141,11 +141,12 @@ struct BlockKindInfo {
 };
 
 BlockKindInfo blockKind(BlockType type) {
+    const PLXBlockMetrics m = PLXFieldPhysics::block(type);
     switch (type) {
-        case kBlockTypeMove: return {"game_block2.png", 16.f, 16.f, 48.f};
-        case kBlockTypeEnemy: return {nullptr, 14.f, 14.f, 32.f};
-        case kBlockTypeNeedle: return {"game_needle.png", 4.f, 32.f, 0.f};
-        default: return {"game_block1.png", 16.f, 16.f, 0.f};
+        case kBlockTypeMove: return {"game_block2.png", m.halfWidth, m.halfHeight, m.stroke};
+        case kBlockTypeEnemy: return {nullptr, m.halfWidth, m.halfHeight, m.stroke};
+        case kBlockTypeNeedle: return {"game_needle.png", m.halfWidth, m.halfHeight, m.stroke};
+        default: return {"game_block1.png", m.halfWidth, m.halfHeight, m.stroke};
     }
 }
 
@@ -253,7 +254,7 @@ bool PLXGameMainLayer::init() {
     // 6.
     setPosition(kit::Vec2(0.f, 120.f));
     // 7.
-    world = new b2World(b2Vec2(0.f, -15.f));
+    world = new b2World(b2Vec2(0.f, PLXFieldPhysics::kGravity));
     world->SetAllowSleeping(true);
     world->SetContinuousPhysics(true);
     // Box2D destroys the joints of a body with it; the layer must not keep pointers to them.
@@ -364,9 +365,33 @@ void PLXGameMainLayer::continueGame() {
     isJumpReserved = false;
     isStart = isDropped = isDownArea = isCancelImpulse = false;
     isReleaseFixed = isDrop = isJump = isJumpWithSound = false;
+    endCause_ = dropCause_ = kEndCauseNone;
     isStart = true;
     isContinue = true;
     setDeathMarkVisible(false);
+}
+
+void PLXGameMainLayer::requestDrop(EndCause cause) {
+    if (!isDrop) dropCause_ = cause;
+    isDrop = true;
+}
+
+void PLXGameMainLayer::noteEnd(EndCause cause) {
+    if (endCause_ == kEndCauseNone) endCause_ = cause;
+}
+
+const char* PLXGameMainLayer::getEndCauseName(EndCause cause) {
+    switch (cause) {
+        case kEndCauseEnemy: return "enemy";
+        case kEndCauseNeedle: return "needle";
+        case kEndCauseGround: return "ground";
+        case kEndCauseHold: return "hold";
+        case kEndCauseFall: return "fall";
+        case kEndCauseGoal: return "goal";
+        case kEndCauseTimeUp: return "timeup";
+        case kEndCauseNone: break;
+    }
+    return "none";
 }
 
 void PLXGameMainLayer::setJump() {
@@ -469,6 +494,7 @@ void PLXGameMainLayer::runFrame(float dt) {
 
     // 11. Fallen off the bottom of the screen.
     if (s <= 0.f) {
+        noteEnd(kEndCauseFall);
         if (isSoundOn()) playEffect(kEffectDrop);
         isDropped = true;
         setDeathMarkVisible(true);
@@ -479,6 +505,7 @@ void PLXGameMainLayer::runFrame(float dt) {
     // 12. Time attack: the limit first, then the goal.
     if (activeMode() == kGameModeTime100m) {
         if (playTime >= 100.f) {
+            noteEnd(kEndCauseTimeUp);
             isDropped = true;
             setDeathMarkVisible(true);
             player->setVisible(false);
@@ -486,6 +513,7 @@ void PLXGameMainLayer::runFrame(float dt) {
             return;
         }
         if (highestY >= 3200.0) {
+            noteEnd(kEndCauseGoal);
             score = 100.0;
             if (player->body) player->body->GetUserData().pointer = 0;
             player->setVisible(false);
@@ -528,6 +556,7 @@ void PLXGameMainLayer::runFrame(float dt) {
     if (isDrop) {
         b2PlayerDrop();
         isDrop = false;
+        dropCause_ = kEndCauseNone;
     }
 }
 
@@ -799,11 +828,11 @@ void PLXGameMainLayer::b2PlayerCreate(b2Vec2 position) {
     def.userData.pointer = PLXB2Sprite::toUserData(player);
     b2Body* body = world->CreateBody(&def);
     b2CircleShape ball;
-    ball.m_radius = 0.5f;
+    ball.m_radius = PLXFieldPhysics::kPlayerRadius;
     ball.m_p.Set(0.f, 0.f);
     b2FixtureDef fixture;
     fixture.shape = &ball;
-    fixture.density = 1.1f;
+    fixture.density = PLXFieldPhysics::kPlayerDensity;
     fixture.friction = 0.f;
     fixture.restitution = 0.f;
     fixture.isSensor = false;
@@ -889,8 +918,8 @@ void PLXGameMainLayer::b2PlayerJump(bool withSound) {
         b2PlayerCancelImpulse();
         const int d = player->getDirectionValue();
         if (player->body && player->body->GetType() == b2_dynamicBody) {
-            const float kickX = static_cast<float>(static_cast<double>(d) * 4.5);
-            player->body->ApplyLinearImpulse(b2Vec2(kickX, 8.0f), player->body->GetPosition(), true);
+            const float kickX = static_cast<float>(d) * PLXFieldPhysics::kKickX;
+            player->body->ApplyLinearImpulse(b2Vec2(kickX, PLXFieldPhysics::kKickY), player->body->GetPosition(), true);
         }
         jumpCount -= 1;
         player->jump();
@@ -904,6 +933,7 @@ void PLXGameMainLayer::b2PlayerJump(bool withSound) {
 void PLXGameMainLayer::b2PlayerDrop() {
     // 1.
     if (!isStart) return;
+    noteEnd(dropCause_);
     // 2. Written for every kind of drop.
     kit::log("敵にぶつかりました。");
     // 3.
@@ -925,7 +955,7 @@ void PLXGameMainLayer::b2PlayerDrop() {
 void PLXGameMainLayer::onDrop(float) {
     if (isStart && isHold) {
         isReleaseFixed = true;
-        isDrop = true;
+        requestDrop(kEndCauseHold);
     }
 }
 
@@ -953,7 +983,7 @@ void PLXGameMainLayer::land(PLXB2Sprite* target, bool withHold) {
         if (player) player->stand();
     } else {
         // 5.
-        scheduleOnce([this](float dt) { onDrop(dt); }, static_cast<float>(5.0 / timeScale), kHoldTimeout);
+        scheduleOnce([this](float dt) { onDrop(dt); }, static_cast<float>(PLXFieldPhysics::kHoldSeconds / timeScale), kHoldTimeout);
         if (player) player->hold();
     }
 }
@@ -998,11 +1028,11 @@ void PLXGameMainLayer::beginContact(b2Contact* contact) {
     for (PLXBlockB2Sprite* block : blocks) {
         if (block->body != other) continue;
         if (block->blockType == kBlockTypeEnemy) {
-            isDrop = true;
+            requestDrop(kEndCauseEnemy);
         } else if (block->blockType == kBlockTypeNeedle) {
             const bool facesRight = player->getDirection() == kHumanDirectionRight;
             const bool mirrored = block->isFlipX();
-            if ((facesRight && mirrored) || (!facesRight && !mirrored)) isDrop = true;
+            if ((facesRight && mirrored) || (!facesRight && !mirrored)) requestDrop(kEndCauseNeedle);
         } else {
             if (holdSide == 3 && (!holdTarget || holdTarget->getIdentifier() == block->getIdentifier())) continue;
             holdSide = 3;
@@ -1032,6 +1062,6 @@ void PLXGameMainLayer::beginContact(b2Contact* contact) {
     // 6. Back on the ground after the start.
     if (playTime >= 0.2f && other == groundBody) {
         kit::log("地面に衝突しました。 %f", playTime);
-        isDrop = true;
+        requestDrop(kEndCauseGround);
     }
 }

@@ -42,6 +42,43 @@ enum Level {
     kLevel4 = 4,
 };
 
+/// What ended a run (kEndCauseNone while it goes on).
+enum EndCause {
+    kEndCauseNone = 0,
+    kEndCauseEnemy = 1,   ///< touched an enemy
+    kEndCauseNeedle = 2,  ///< touched a needle from its sharp side
+    kEndCauseGround = 3,  ///< fell back onto the ground after the start
+    kEndCauseHold = 4,    ///< held a wall too long
+    kEndCauseFall = 5,    ///< fell below the bottom edge of the screen
+    kEndCauseGoal = 6,    ///< reached 100 m in the time attack
+    kEndCauseTimeUp = 7,  ///< the time attack's 100 seconds ran out
+};
+
+/// Sizes of one kind of obstacle, points.
+struct PLXBlockMetrics {
+    float halfWidth;   ///< half the body's width (an enemy's radius), points
+    float halfHeight;  ///< half the body's height (an enemy's radius), points
+    float stroke;      ///< the crank's radius of a moving kind (half its swing), points; 0 when fixed
+};
+
+/// The play field's fixed physics, in one table: the field builds its world from it, and whatever
+/// predicts the field (the demo player) reads the same numbers.
+struct PLXFieldPhysics {
+    static constexpr float kGravity = -15.f;       ///< the world's gravity, m/s² (downwards)
+    static constexpr float kPlayerRadius = 0.5f;   ///< the player's ball, m
+    static constexpr float kPlayerDensity = 1.1f;  ///< kg/m²
+    static constexpr float kKickX = 4.5f;          ///< a kick's sideways impulse towards the facing side, N·s
+    static constexpr float kKickY = 8.f;           ///< a kick's upward impulse, N·s
+    static constexpr float kHoldSeconds = 5.f;     ///< how long a wall may be held, world seconds
+    /// The sizes of an obstacle kind.
+    static constexpr PLXBlockMetrics block(BlockType type) {
+        return type == kBlockTypeMove     ? PLXBlockMetrics{16.f, 16.f, 48.f}
+               : type == kBlockTypeEnemy  ? PLXBlockMetrics{14.f, 14.f, 32.f}
+               : type == kBlockTypeNeedle ? PLXBlockMetrics{4.f, 32.f, 0.f}
+                                          : PLXBlockMetrics{16.f, 16.f, 0.f};
+    }
+};
+
 class PLXGameMainLayer : public kit::Layer {
 public:
     /// A new play field, paused until startGame; null if initialisation fails.
@@ -149,6 +186,11 @@ public:
     bool isContinue = false;
     PLXGameScene* gameScene = nullptr;
 
+    /// What ended the run: set once when it ends (a continue clears it), kEndCauseNone before.
+    EndCause getEndCause() const { return endCause_; }
+    /// The word for an end: "enemy", "needle", "ground", "hold", "fall", "goal", "timeup", "none".
+    static const char* getEndCauseName(EndCause cause);
+
     /// Time of the last world step, seconds (measured for the benchmarks).
     double getLastStepSeconds() const { return lastStepSeconds_; }
     /// Time of the last whole frame of the field (update), seconds, world step included.
@@ -165,7 +207,14 @@ private:
     GameMode activeMode() const;
     void land(PLXB2Sprite* target, bool withHold);
 
+    /// Notes the cause of a drop request (the first one counts until the drop is carried out).
+    void requestDrop(EndCause cause);
+    /// Notes what ended the run (the first end counts).
+    void noteEnd(EndCause cause);
+
     kit::Size winSize_;
+    EndCause endCause_ = kEndCauseNone;
+    EndCause dropCause_ = kEndCauseNone;
     kit::DestructionListener* jointGuard_ = nullptr;
     double lastStepSeconds_ = 0.0;
     double lastUpdateSeconds_ = 0.0;

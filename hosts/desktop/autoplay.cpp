@@ -4,6 +4,7 @@
 #include "Parts/PLXHumanSprite.h"
 #include "Scenes/PLXGameMainLayer.h"
 #include "Scenes/PLXGameScene.h"
+#include "Utils/B2Utils.h"
 #include "Utils/Utils.h"
 
 #include <box2d/box2d.h>
@@ -16,21 +17,23 @@ namespace skyhop {
 
 namespace {
 
-// What a player learns of the rules by playing: a kick, the brake before it, gravity, sizes.
-constexpr float kRatio = 32.f;                        // points per metre
-constexpr float kPlayerRadius = 16.f;                 // points
-constexpr float kPlayerMass = 3.14159265f * 0.25f * 1.1f;  // kg
-constexpr float kGravity = -15.f * kRatio;            // points / s^2
-constexpr float kKickX = 4.5f / kPlayerMass * kRatio; // points / s
-constexpr float kKickY = 8.0f / kPlayerMass * kRatio;
+// What a player learns of the rules by playing (a kick, the brake before it, gravity, sizes),
+// taken from the play field's own table.
+using Physics = PLXFieldPhysics;
+const float kRatio = B2Utils::getRatio();                      // points per metre
+const float kPlayerRadius = Physics::kPlayerRadius * kRatio;  // points
+constexpr float kPlayerMass = 3.14159265f * Physics::kPlayerRadius * Physics::kPlayerRadius * Physics::kPlayerDensity;  // kg
+const float kGravity = Physics::kGravity * kRatio;            // points / s^2
+const float kKickX = Physics::kKickX / kPlayerMass * kRatio;  // points / s
+const float kKickY = Physics::kKickY / kPlayerMass * kRatio;
 constexpr float kBrake = 1.f - 1.f / kPlayerMass;     // velocity factor of the brake
 constexpr float kSimStep = 1.f / 60.f;                // world seconds
 constexpr float kHorizon = 2.4f;                      // world seconds
-constexpr float kHoldLimit = 5.f;                     // real seconds at time scale 1
+constexpr float kHoldLimit = Physics::kHoldSeconds;   // real seconds at time scale 1
 constexpr float kEnemyMargin = 5.f;                   // points kept from an enemy's body
 constexpr float kNeedleMargin = 5.f;
 
-float swingOf(int type) { return type == 2 ? 48.f : 32.f; }
+float swingOf(int type) { return Physics::block(static_cast<BlockType>(type)).stroke; }
 
 bool circleTouchesBox(float cx, float cy, float r, float bx, float by, float hw, float hh, float margin) {
     const float dx = std::max(std::fabs(cx - bx) - hw, 0.f);
@@ -355,11 +358,9 @@ AutoplayView autoplayObserve(const PLXGameMainLayer& layer, float worldTime) {
         ob.x = p.x * kRatio;
         ob.y = p.y * kRatio;
         if (ob.y < screenBottom - 64.f || ob.y > screenBottom + v.screenHeight + 64.f) continue;
-        switch (ob.type) {
-            case kBlockTypeEnemy: ob.halfWidth = ob.halfHeight = 14.f; break;
-            case kBlockTypeNeedle: ob.halfWidth = 4.f; ob.halfHeight = 32.f; break;
-            default: ob.halfWidth = ob.halfHeight = 16.f; break;
-        }
+        const PLXBlockMetrics size = Physics::block(block->blockType);
+        ob.halfWidth = size.halfWidth;
+        ob.halfHeight = size.halfHeight;
         ob.mirrored = block->isFlipX();
         v.obstacles.push_back(ob);
     }

@@ -115,7 +115,6 @@ private:
 
     // The run being played.
     PLXGameScene* scene_ = nullptr;
-    std::unique_ptr<RunOutcome> outcome_;
     std::unique_ptr<AutoplayDriver> autoplay_;
     unsigned runStartFrame_ = 0;
     bool runOver_ = false;
@@ -180,7 +179,6 @@ kit::Scene* Program::newRun() {
     PLXGameMainLayer* field = scene->getMainLayer();
     if (opts_.physics && field->debugDraw) field->debugDraw->SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit);
     scene_ = scene;
-    outcome_ = std::make_unique<RunOutcome>(field);
     autoplay_.reset(opts_.autoplay ? new AutoplayDriver(field) : nullptr);
     runStartFrame_ = frames_;
     runOver_ = false;
@@ -384,12 +382,10 @@ int Program::loop(double startedAt) {
             autoplay_->frame(headless_ ? static_cast<float>(interval) : director->getDeltaTime());
         }
         if (headless_) answerDialogsHeadless(frame);
-        if (outcome_) outcome_->beforeFrame();
         // Headless frames must not race a simulated ad's first report.
         if (headless_) utils_->waitUntilHostSettled();
         director->mainLoop();
         ++frames_;
-        if (outcome_) outcome_->afterFrame();
         if (frames_ == 1) {
             framesStartedAt = nowSeconds();
             kit::log("skyhop: start-up %.0f ms to the first frame", (framesStartedAt - startedAt) * 1000.0);
@@ -399,7 +395,7 @@ int Program::loop(double startedAt) {
         if (!runOver_ && scene_ && scene_->gameState == kGameStateOver) {
             runOver_ = true;
             runOverAt_ = nowSeconds();
-            reportRun(outcome_->end(scene_, opts_.mode));
+            reportRun(runEndOf(scene_->getMainLayer()));
         }
         if (runOver_ && headless_) {
             if (lingerLeft == 0) break;
@@ -439,7 +435,6 @@ void Program::shutdown() {
     kit::Director* director = kit::Director::getInstance();
     director->purge();
     PLXGameScene::clearSharedInstance();
-    outcome_.reset();
     autoplay_.reset();
     kit::AudioEngine::end();
     director->setOpenGLView(nullptr);

@@ -2,11 +2,7 @@
 
 #include "desktop_options.h"
 
-#include "Parts/PLXB2Sprite.h"
-#include "Parts/PLXBlockB2Sprite.h"
-#include "Parts/PLXHumanSprite.h"
 #include "Scenes/PLXGameMainLayer.h"
-#include "Scenes/PLXGameScene.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,41 +26,18 @@ const char* runEndName(RunEnd end) {
     return "none";
 }
 
-void RunOutcomeListener::BeginContact(b2Contact* contact) {
-    const bool before = layer && layer->isDrop;
-    PLXContactListener::BeginContact(contact);
-    if (!layer || before || !layer->isDrop || cause != RunEnd::None) return;
-    b2Body* a = contact->GetFixtureA()->GetBody();
-    b2Body* b = contact->GetFixtureB()->GetBody();
-    b2Body* other = (layer->player && a == layer->player->body) ? b : a;
-    if (other == layer->groundBody) {
-        cause = RunEnd::Ground;
-    } else if (auto* block = dynamic_cast<PLXBlockB2Sprite*>(PLXB2Sprite::fromBody(other))) {
-        cause = block->blockType == kBlockTypeNeedle ? RunEnd::Needle : RunEnd::Enemy;
+RunEnd runEndOf(const PLXGameMainLayer* field) {
+    switch (field ? field->getEndCause() : kEndCauseNone) {
+        case kEndCauseEnemy: return RunEnd::Enemy;
+        case kEndCauseNeedle: return RunEnd::Needle;
+        case kEndCauseGround: return RunEnd::Ground;
+        case kEndCauseHold: return RunEnd::HoldTimeout;
+        case kEndCauseFall: return RunEnd::Fall;
+        case kEndCauseGoal: return RunEnd::Goal;
+        case kEndCauseTimeUp: return RunEnd::TimeUp;
+        case kEndCauseNone: break;
     }
-}
-
-RunOutcome::RunOutcome(PLXGameMainLayer* field) : field_(field), listener_(new RunOutcomeListener(field)) {
-    field_->setContactListener(listener_);
-}
-
-void RunOutcome::beforeFrame() {
-    // The hold timer asks for a release and a drop together, outside any contact.
-    dropRequestedByTimer_ = field_->isDrop && field_->isReleaseFixed && listener_->cause == RunEnd::None;
-}
-
-void RunOutcome::afterFrame() {
-    if (dropRequestedByTimer_ && field_->getIsDropped()) holdTimeout_ = true;
-    dropRequestedByTimer_ = false;
-}
-
-RunEnd RunOutcome::end(const PLXGameScene* scene, GameMode mode) const {
-    if (!scene || scene->gameState != kGameStateOver) return RunEnd::None;
-    if (listener_->cause != RunEnd::None) return listener_->cause;
-    if (holdTimeout_) return RunEnd::HoldTimeout;
-    if (mode == kGameModeTime100m && !field_->getIsDropped()) return RunEnd::Goal;
-    if (mode == kGameModeTime100m && field_->playTime >= 100.f) return RunEnd::TimeUp;
-    return RunEnd::Fall;
+    return RunEnd::None;
 }
 
 std::string formatSummary(const RunSummary& s) {

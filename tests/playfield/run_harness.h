@@ -8,7 +8,6 @@
 #include "Managers/PLXGameManager.h"
 #include "Parts/PLXBlockB2Sprite.h"
 #include "Parts/PLXHumanSprite.h"
-#include "Scenes/PLXContactListener.h"
 #include "Scenes/PLXGameMainLayer.h"
 #include "Scenes/PLXGameScene.h"
 #include "Utils/Utils.h"
@@ -28,45 +27,13 @@
 
 namespace playfield_run {
 
-/// Why a run ended.
-enum class Cause { None, Enemy, Needle, Ground, HoldTimeout, Fall, TimeUp, Goal };
+/// Why a run ended: the play field's own record of it.
+using Cause = EndCause;
 
-inline const char* causeName(Cause c) {
-    switch (c) {
-        case Cause::None: return "none";
-        case Cause::Enemy: return "enemy";
-        case Cause::Needle: return "needle";
-        case Cause::Ground: return "ground";
-        case Cause::HoldTimeout: return "hold timeout";
-        case Cause::Fall: return "fall";
-        case Cause::TimeUp: return "time up";
-        case Cause::Goal: return "goal";
-    }
-    return "?";
-}
-
-/// Forwards to the play field and notes what the player touched when a drop was requested.
-class CauseListener : public PLXContactListener {
-public:
-    using PLXContactListener::PLXContactListener;
-    void BeginContact(b2Contact* contact) override {
-        const bool before = layer && layer->isDrop;
-        PLXContactListener::BeginContact(contact);
-        if (!layer || before || !layer->isDrop || cause != Cause::None) return;
-        b2Body* a = contact->GetFixtureA()->GetBody();
-        b2Body* b = contact->GetFixtureB()->GetBody();
-        b2Body* other = (layer->player && a == layer->player->body) ? b : a;
-        if (other == layer->groundBody) {
-            cause = Cause::Ground;
-        } else if (auto* block = dynamic_cast<PLXBlockB2Sprite*>(PLXB2Sprite::fromBody(other))) {
-            cause = block->blockType == kBlockTypeNeedle ? Cause::Needle : Cause::Enemy;
-        }
-    }
-    Cause cause = Cause::None;
-};
+inline const char* causeName(Cause c) { return PLXGameMainLayer::getEndCauseName(c); }
 
 struct RunResult {
-    Cause cause = Cause::None;
+    Cause cause = kEndCauseNone;
     int frames = 0;
     double score = 0.0;       ///< metres
     float playTime = 0.f;     ///< seconds
@@ -117,16 +84,12 @@ inline RunResult playRun(GameMode mode, uint32_t seed, int maxFrames, bool captu
     PLXGameScene* scene = PLXGameScene::create();
     if (!scene) return result;
     PLXGameMainLayer* field = scene->getMainLayer();
-    auto* listener = new CauseListener(field);
-    field->setContactListener(listener);
     director->runWithScene(scene);
     skyhop::AutoplayDriver driver(field);
 
     const float dt = static_cast<float>(director->getAnimationInterval());
-    bool holdTimeout = false;
     for (int i = 0; i < maxFrames; ++i) {
         driver.frame(dt);
-        const bool wasDropRequested = field->isDrop && field->isReleaseFixed;
         const auto loopStart = std::chrono::steady_clock::now();
         director->mainLoop();
         const double loopSeconds =
@@ -137,25 +100,11 @@ inline RunResult playRun(GameMode mode, uint32_t seed, int maxFrames, bool captu
             result.stepSeconds += field->getLastStepSeconds();
             ++result.timedFrames;
         }
-        if (wasDropRequested && field->getIsDropped()) holdTimeout = true;
         ++result.frames;
         result.heights.push_back(field->highestY);
         if (scene->gameState == kGameStateOver) break;
     }
-    // The hold timer's request is recognised by its pair of flags before the frame that drops.
-    if (scene->gameState == kGameStateOver) {
-        if (listener->cause != Cause::None) {
-            result.cause = listener->cause;
-        } else if (holdTimeout) {
-            result.cause = Cause::HoldTimeout;
-        } else if (mode == kGameModeTime100m && !field->getIsDropped()) {
-            result.cause = Cause::Goal;
-        } else if (mode == kGameModeTime100m && field->playTime >= 100.f) {
-            result.cause = Cause::TimeUp;
-        } else {
-            result.cause = Cause::Fall;
-        }
-    }
+    result.cause = field->getEndCause();
     result.score = field->getScore();
     result.playTime = field->playTime;
     result.touches = driver.touches();

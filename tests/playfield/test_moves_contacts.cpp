@@ -3,6 +3,7 @@
 #include "field_fixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace playfield_test {
 namespace {
@@ -561,6 +562,91 @@ TEST_F(MovesTest, StandingOnABlockStopsTheHoldTimerOfTheLastWall) {
     EXPECT_FALSE(field->getIsDropped()) << "standing has no time limit";
     EXPECT_NE(field->holdJoint, nullptr);
     EXPECT_NE(field->holdSubJoint, nullptr);
+}
+
+// What ended the run, as the field records it: each way to end, set where the end is carried out.
+TEST_F(MovesTest, TheFieldRecordsWhatEndedTheRun) {
+    struct Case {
+        const char* name;
+        GameMode mode;
+        std::function<void()> provoke;  // then frames until the run is over
+        EndCause cause;
+    };
+    const Case cases[] = {
+        {"enemy", kGameModeNormal,
+         [this] {
+             field->createBlockWithPosition(b2Vec2(160.f, 5000.f), kBlockTypeEnemy);
+             field->blocks.back()->body->SetType(b2_staticBody);
+             placePlayer(160.f + 29.f, 5000.f);
+         },
+         kEndCauseEnemy},
+        {"needle", kGameModeNormal,
+         [this] {
+             field->createBlockWithPosition(b2Vec2(272.f, 5000.f), kBlockTypeNeedle);
+             field->player->updateDirection(kHumanDirectionRight);
+             placePlayer(255.f, 5000.f);
+         },
+         kEndCauseNeedle},
+        {"ground", kGameModeNormal,
+         [this] {
+             field->playTime = 1.f;
+             placePlayer(160.f, 15.f);
+         },
+         kEndCauseGround},
+        {"hold", kGameModeNormal,
+         [this] {
+             placePlayer(againstWall(true, 400.f), 400.f);
+             playerBody()->SetLinearVelocity(b2Vec2(-1.f, 0.f));
+             field->holdSide = 1;
+             field->jumpElapsed = 1.f;
+         },
+         kEndCauseHold},
+        {"fall", kGameModeNormal,
+         [this] {
+             field->highestY = 1000.0;
+             placePlayer(160.f, 700.f);
+         },
+         kEndCauseFall},
+        {"goal", kGameModeTime100m, [this] { placePlayer(160.f, 3263.f); }, kEndCauseGoal},
+        {"time up", kGameModeTime100m,
+         [this] {
+             field->playTime = 100.f - kDt;
+             placePlayer(160.f, 3300.f);  // the limit wins over the goal of the same frame
+         },
+         kEndCauseTimeUp},
+    };
+    for (const Case& c : cases) {
+        kit::Director::getInstance()->purge();
+        floatingRun(c.mode, 160.f, 400.f);
+        EXPECT_EQ(field->getEndCause(), kEndCauseNone) << c.name;
+        c.provoke();
+        for (int i = 0; i < 400 && scene->gameState != kGameStateOver; ++i) frame();
+        ASSERT_EQ(scene->gameState, kGameStateOver) << c.name;
+        EXPECT_EQ(field->getEndCause(), c.cause) << c.name;
+        // Later frames and contacts do not rewrite i
+        placePlayer(160.f, 15.f);
+        frames(5);
+        EXPECT_EQ(field->getEndCause(), c.cause) << c.name;
+    }
+    EXPECT_STREQ(PLXGameMainLayer::getEndCauseName(kEndCauseHold), "hold");
+    EXPECT_STREQ(PLXGameMainLayer::getEndCauseName(kEndCauseTimeUp), "timeup");
+    EXPECT_STREQ(PLXGameMainLayer::getEndCauseName(kEndCauseNone), "none");
+}
+
+TEST_F(MovesTest, TheFirstDropRequestNamesTheEndAndAContinueForgetsIt) {
+    floatingRun(kGameModeNormal, 160.f, 400.f);
+    // The ground asks for a drop in the world step, but the same frame finds the player below the
+    // screen first: the end carried out is the one that counts.
+    field->playTime = 1.f;
+    field->highestY = 1000.0;  // the camera puts layer y 15 far below the screen
+    placePlayer(160.f, 15.f);
+    frame();
+    ASSERT_EQ(scene->gameState, kGameStateOver);
+    EXPECT_EQ(field->getEndCause(), kEndCauseFall) << "the fall is carried out before the ground's drop";
+
+    field->continueGame();
+    EXPECT_EQ(field->getEndCause(), kEndCauseNone);
+    EXPECT_FALSE(field->isDrop);
 }
 
 }  // namespace
