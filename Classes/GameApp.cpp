@@ -1,0 +1,128 @@
+#include "GameApp.h"
+
+#include "GameDefines.h"
+#include "Data/AppData.h"
+#include "Managers/PLXGameManager.h"
+#include "Managers/PLXMainManager.h"
+#include "Managers/PLXSoundBaseManager.h"
+#include "Scenes/PLXTopScene.h"
+#include "Utils/LocalizedString.h"
+
+#include "base/log.h"
+#include "core/director.h"
+#include "core/gl_view.h"
+#include "core/notification_center.h"
+#include "nodes/sprite_frame_cache.h"
+#include "platform/file_utils.h"
+
+#include <string>
+
+namespace {
+
+GameApp* g_app = nullptr;
+kit::GLView* g_sharedView = nullptr;  // one reference held
+
+// The five sheets, by the text keys of their description and texture files, in load order.
+const struct {
+    const char* plistKey;
+    const char* textureKey;
+} kSheets[] = {
+    {"FILE_CMM_PARTS_1_PLIST", "FILE_CMM_PARTS_1_PNG"},
+    {"FILE_GAME_PARTS_1_PLIST", "FILE_GAME_PARTS_1_PNG"},
+    {"FILE_GAME_PARTS_2_PLIST", "FILE_GAME_PARTS_2_PNG"},
+    {"FILE_GAME_PARTS_3_PLIST", "FILE_GAME_PARTS_3_PNG"},
+    {"FILE_STD_PARTS_1_PLIST", "FILE_STD_PARTS_1_PNG"},
+};
+
+void shareView(kit::GLView* view) {
+    if (view == g_sharedView) return;
+    if (view) view->retain();
+    if (g_sharedView) g_sharedView->release();
+    g_sharedView = view;
+}
+
+}  // namespace
+
+bool GameApp::initRenderer(kit::GLView* view, int widthPixels, int heightPixels) {
+    kit::Director* director = kit::Director::getInstance();
+    if (g_app) {
+        // The context was lost and made again: the running scene carries on in the new one.
+        if (view && view != g_sharedView) {
+            shareView(view);
+            director->setOpenGLView(view);
+        }
+        director->restoreGLState();
+        return true;
+    }
+    if (!view) {
+        kit::log("GameApp: no GL view to start on");
+        return false;
+    }
+    shareView(view);
+    view->setFrameSize(float(widthPixels), float(heightPixels));
+    g_app = new GameApp();
+    return g_app->run() == 0;
+}
+
+GameApp* GameApp::sharedApp() { return g_app; }
+
+kit::GLView* GameApp::sharedGLView() { return g_sharedView; }
+
+void GameApp::end() {
+    kit::Director* director = kit::Director::getInstance();
+    director->purge();
+    director->setOpenGLView(nullptr);
+    delete g_app;
+    g_app = nullptr;
+    shareView(nullptr);
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+    kit::Director* director = kit::Director::getInstance();
+    // 1.
+    director->setOpenGLView(g_sharedView);
+    director->setDisplayStats(false);
+    // 2.
+    director->setAnimationInterval(1.0 / 60.0);
+    // 3. The design width stays 320 points; the height follows the screen.
+    const kit::Size frame = director->getOpenGLView()->getFrameSize();
+    director->setDesignResolutionSize(kDesignWidth, frame.height / (frame.width / kDesignWidth),
+                                      kit::ResolutionPolicy::FIXED_WIDTH);
+    // 4.
+    director->setContentScaleFactor(kContentScale);
+    // 5.
+    kit::FileUtils::getInstance()->setSearchResolutionsOrder({"hd"});
+    // 6.
+    PLXMainManager::getGameManager()->loadData();
+    // 7.
+    AppData::sharedInstance()->loadData();
+    // 8.
+    PLXMainManager::getSoundManager()->preloadSound();
+    // 9. A sheet that cannot be read leaves its pictures out; the game still starts.
+    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
+    for (const auto& sheet : kSheets) {
+        const std::string plist = LocalizedString(sheet.plistKey, nullptr);
+        const std::string texture = LocalizedString(sheet.textureKey, nullptr);
+        if (!frames->addSpriteFramesWithFile(plist, texture)) {
+            kit::log("GameApp: the sprite sheet %s could not be read", plist.c_str());
+        }
+    }
+    // 10.
+    PLXTopScene* scene = PLXTopScene::create();
+    if (!scene) return false;
+    director->runWithScene(scene);
+    // 11.
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    PLXMainManager::getGameManager()->stopAnimation(kControlTypeBackground);
+    PLXMainManager::getSoundManager()->pauseAudioForHome();
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_ENTER_BACKGROUND);
+}
+
+void GameApp::applicationWillEnterForeground() {
+    PLXMainManager::getGameManager()->startAnimation(kControlTypeBackground);
+    PLXMainManager::getSoundManager()->resumeAudioForHome();
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_ENTER_FOREGROUND);
+}

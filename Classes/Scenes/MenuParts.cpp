@@ -1,0 +1,13 @@
+#include "Scenes/MenuParts.h"
+
+#include "nodes/sprite.h"
+
+kit::Sprite* menuFrameSprite(const std::string& name) {
+    kit::Sprite* sprite = kit::Sprite::createWithSpriteFrameName(name);
+    return sprite ? sprite : kit::Sprite::create();
+}
+
+kit::MenuItemSprite* menuFrameItem(const std::string& normal, const std::string& selected,
+                                   const kit::MenuCallback& callback) {
+    return kit::MenuItemSprite::create(menuFrameSprite(normal), menuFrameSprite(selected), callback);
+}
