@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace playfield_test {
@@ -38,10 +40,14 @@ inline void loadGameAssets() {
     kit::FileUtils* files = kit::FileUtils::getInstance();
     files->setResourceRoot(SKYHOP_TEST_ASSETS);
     files->setSearchResolutionsOrder({"hd"});
+    // The scene saves the records when a run ends: keep them out of the user's folder.
+    files->setWritablePath((std::filesystem::temp_directory_path() /
+                           ("skyhop_playfield_" + std::to_string(::getpid()))).string());
     kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile("game_parts_1_en.plist");
     frames->addSpriteFramesWithFile("game_parts_2.plist");
     frames->addSpriteFramesWithFile("game_parts_3.plist");
+    frames->addSpriteFramesWithFile("cmm_parts_1_en.plist");
 }
 
 class FieldTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "autoplay.h"
 
 #include "Data/PLXCommonInfoEntity.h"
+#include "Data/PLXScoreInfoEntity.h"
 #include "Managers/PLXGameManager.h"
 #include "Parts/PLXBlockB2Sprite.h"
 #include "Parts/PLXHumanSprite.h"
@@ -23,6 +24,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace playfield_run {
@@ -56,10 +59,14 @@ inline void prepareEngine() {
     kit::FileUtils* files = kit::FileUtils::getInstance();
     files->setResourceRoot(SKYHOP_TEST_ASSETS);
     files->setSearchResolutionsOrder({"hd"});
+    // The scene saves the records when a run ends: keep them out of the user's folder.
+    files->setWritablePath((std::filesystem::temp_directory_path() /
+                           ("skyhop_playfield_" + std::to_string(::getpid()))).string());
     kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile("game_parts_1_en.plist");
     frames->addSpriteFramesWithFile("game_parts_2.plist");
     frames->addSpriteFramesWithFile("game_parts_3.plist");
+    frames->addSpriteFramesWithFile("cmm_parts_1_en.plist");
     kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
 }
 
@@ -80,6 +87,14 @@ inline RunResult playRun(GameMode mode, uint32_t seed, int maxFrames, bool captu
     PLXGameManager* manager = PLXGameManager::sharedInstance();
     manager->activeMode = mode;
     manager->commonEt->isSound = true;
+    // Every run starts from the same records, so the save and submit lines replay too.
+    for (PLXScoreInfoEntity* record : {manager->normalScoreEt, manager->hardScoreEt, manager->timeScoreEt}) {
+        record->playCount = 0;
+        record->highScore = 0;
+        record->totalScore = 0;
+        record->submittedScore = 0;
+        record->lastScore = 0;
+    }
 
     PLXGameScene* scene = PLXGameScene::create();
     if (!scene) return result;
