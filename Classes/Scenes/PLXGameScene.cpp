@@ -17,15 +17,16 @@
 #include "Utils/LocalizedString.h"
 #include "Utils/Utils.h"
 
-#if __has_include("Scenes/PLXGameInfoLayer.h")
+// The display, sky and result panel join the scene in the next step.
+#if 0
 #include "Scenes/PLXGameInfoLayer.h"
 #define SKYHOP_HAS_INFO_LAYER 1
 #endif
-#if __has_include("Scenes/PLXGameResultLayer.h")
+#if 0
 #include "Scenes/PLXGameResultLayer.h"
 #define SKYHOP_HAS_RESULT_LAYER 1
 #endif
-#if __has_include("Scenes/PLXGameBgLayer.h")
+#if 0
 #include "Scenes/PLXGameBgLayer.h"
 #define SKYHOP_HAS_BG_LAYER 1
 #endif
