@@ -1,0 +1,94 @@
+// The score label redraws every 0.03 s while counting and the head-up display redraws it every
+// frame: once its parts exist and every picture name has been looked up, a redraw must not touch
+// the heap. This program counts every operator new of the process.
+
+#include "result_fixture.h"
+
+#include "Parts/ScoreLabelSprite.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replacement pair is malloc/free on purpose; gcc cannot see that through operator new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+class ScoreLabelHeapTest : public result_test::RunflowTest {
+protected:
+    // Allocations made by f.
+    template <typename F>
+    static long allocationsOf(F&& f) {
+        g_allocations = 0;
+        g_counting = true;
+        f();
+        g_counting = false;
+        return g_allocations.load();
+    }
+
+    ScoreLabelSprite* makeWarmLabel(const char* format, const char* unit) {
+        kit::Scene* scene = stage();
+        ScoreLabelSprite* label = ScoreLabelSprite::create();
+        scene->addChild(label);
+        label->setAnchorPoint(kit::Vec2(1.f, 0.f));
+        label->setIsStroke(true);
+        label->setUnitString(unit, kScoreLabelUnitRight);
+        label->setFormatString(format);
+        // Warm-up: every digit in every place, the widest text, the dashes.
+        for (int d = 0; d <= 9; ++d) label->setValue(11111.111 * d, false, 0.f);
+        label->setValue(-1.0, false, 0.f);
+        label->setValueDef();
+        return label;
+    }
+};
+
+TEST_F(ScoreLabelHeapTest, RedrawsOfTheHeadUpDisplayDoNotAllocate) {
+    // The counter sees this program's allocations (a cold label makes its parts).
+    EXPECT_GT(allocationsOf([&] { ScoreLabelSprite::create()->setValue(123.0, false, 0.f); }), 0);
+    ScoreLabelSprite* label = makeWarmLabel("%.2f", "m");
+    const long n = allocationsOf([&] {
+        for (int i = 1; i <= 600; ++i) label->setValue(i * 0.37, false, 0.f);  // ten seconds of frames
+    });
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(ScoreLabelHeapTest, CountUpTicksDoNotAllocate) {
+    ScoreLabelSprite* label = makeWarmLabel("%.3f", "sec");
+    label->setValue(0.0, false, 0.f);
+    label->setValue(98765.4, true, 0.f);  // starts the timer (not a redraw)
+    label->onUpdateValue(0.03f);           // arms: first redraw with enlarged digits
+    const long n = allocationsOf([&] {
+        for (int i = 0; i < 40 && label->isScheduledCountUp(); ++i) label->onUpdateValue(0.03f / 4.f);
+    });
+    EXPECT_TRUE(label->isScheduledCountUp()) << "the ticks above must all be counting ones";
+    EXPECT_EQ(n, 0);
+}
+
+}  // namespace
