@@ -232,8 +232,12 @@ void PLXGameResultLayer::onItemTapped(kit::Ref* item) {
     sound()->playEff(0);
     auto* node = dynamic_cast<kit::Node*>(item);
     if (!node || !scene) return;
-    // Until the play scene's leave and continue operations are in, the buttons only sound.
-    (void)node;
+    switch (node->getTag()) {
+        case kButtonMode: scene->onGotoMode(); break;
+        case kButtonRetry: scene->onRestart(); break;
+        case kButtonContinue: scene->runContinueWithVideo(); break;
+        default: break;
+    }
 }
 
 void PLXGameResultLayer::onSnsTapped(kit::Ref* item) {
