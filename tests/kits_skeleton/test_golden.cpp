@@ -2,7 +2,7 @@
 // instance and a mirrored one (negative x scale, as the player facing left), compared with a
 // golden image. A few pixels are also checked by hand so the golden cannot hide a flipped picture.
 
-#include "../render/golden.h"
+#include "golden.h"
 
 #include "base/autorelease_pool.h"
 #include "core/director.h"

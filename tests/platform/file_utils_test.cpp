@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 using kit::FileUtils;
-using kit_test::TempDir;
+using test_support::TempDir;
 
 namespace {
 
@@ -190,11 +190,11 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
     const std::string target = root.path() + "out.bin";
     const std::string first(100000, 'a');
     ASSERT_TRUE(FileUtils::writeFileAtomically(target, first.data(), first.size()));
-    EXPECT_EQ(kit_test::readFile(target), first);
+    EXPECT_EQ(test_support::readFile(target), first);
     ASSERT_TRUE(FileUtils::writeStringToFile("second", target));
-    EXPECT_EQ(kit_test::readFile(target), "second");
+    EXPECT_EQ(test_support::readFile(target), "second");
     ASSERT_TRUE(FileUtils::writeStringToFile("", target));
-    EXPECT_EQ(kit_test::readFile(target), "");
+    EXPECT_EQ(test_support::readFile(target), "");
     EXPECT_EQ(filesIn(root.path()), std::vector<std::string>{"out.bin"});
 }
 
@@ -209,7 +209,7 @@ TEST_F(FileUtilsTest, FailedAtomicWriteReportsAndKeepsTheOldFile) {
     capture.clear();
     EXPECT_FALSE(FileUtils::writeStringToFile("x", root.path() + "taken"));
     EXPECT_TRUE(capture.contains("FileUtils: cannot rename"));
-    EXPECT_EQ(kit_test::readFile(root.path() + "taken/keep.txt"), "keep");
+    EXPECT_EQ(test_support::readFile(root.path() + "taken/keep.txt"), "keep");
     EXPECT_EQ(filesIn(root.path()), std::vector<std::string>{"taken"});
     EXPECT_FALSE(FileUtils::writeStringToFile("x", ""));
     kit::setLogToStderr(true);
@@ -251,7 +251,7 @@ TEST(FileUtilsAside, BadFilesAreMovedToNamesThatReplaceNothing) {
     std::sort(asides.begin(), asides.end());
     EXPECT_EQ(std::unique(asides.begin(), asides.end()), asides.end());
     std::vector<std::string> contents;
-    for (const auto& a : asides) contents.push_back(kit_test::readFile(a));
+    for (const auto& a : asides) contents.push_back(test_support::readFile(a));
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"broken 0", "broken 1", "broken 2"}));
     std::string none;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 using kit::Image;
-using kit_test::TempDir;
+using test_support::TempDir;
 
 namespace {
 

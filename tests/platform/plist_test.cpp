@@ -15,7 +15,7 @@
 #include <limits>
 
 using namespace kit;
-using kit_test::TempDir;
+using test_support::TempDir;
 
 namespace {
 
@@ -268,7 +268,7 @@ TEST_F(PlistTest, WhatAPlistCannotHoldIsRefusedNotDropped) {
         EXPECT_EQ(plist::serialize(bad), "");
         EXPECT_TRUE(capture.contains("plist: cannot write the dictionary"));
         EXPECT_FALSE(plist::writeDictionaryToFile(bad, path));
-        EXPECT_EQ(kit_test::readFile(path), "old content");
+        EXPECT_EQ(test_support::readFile(path), "old content");
     }
     // The log line says where the bad value sits.
     ScopedLogCapture capture;

@@ -18,7 +18,7 @@
 #include <random>
 
 using namespace kit;
-using kit_test::TempDir;
+using test_support::TempDir;
 
 namespace {
 
@@ -184,7 +184,7 @@ TEST_F(UserDefaultTest, UnreadableStoreIsKeptAsideNeverOverwritten) {
         for (const auto& a : aside)
             if (std::find(asideSoFar.begin(), asideSoFar.end(), a) == asideSoFar.end()) fresh = a;
         ASSERT_FALSE(fresh.empty());
-        EXPECT_EQ(kit_test::readFile(dir.path() + fresh), bytes);
+        EXPECT_EQ(test_support::readFile(dir.path() + fresh), bytes);
         asideSoFar.push_back(fresh);
 
         // The next flush writes a good store in its place.
@@ -194,7 +194,7 @@ TEST_F(UserDefaultTest, UnreadableStoreIsKeptAsideNeverOverwritten) {
         EXPECT_EQ(UserDefault::getInstance()->getStringForKey("app_data"), "new " + std::to_string(i));
     }
     for (size_t i = 0; i < asideSoFar.size(); ++i)
-        EXPECT_EQ(kit_test::readFile(dir.path() + asideSoFar[i]), broken[i] + std::string(i, '#'));
+        EXPECT_EQ(test_support::readFile(dir.path() + asideSoFar[i]), broken[i] + std::string(i, '#'));
 }
 
 TEST_F(UserDefaultTest, StoreThatCannotBeMovedAsideIsNeitherReadNorOverwritten) {
@@ -211,7 +211,7 @@ TEST_F(UserDefaultTest, StoreThatCannotBeMovedAsideIsNeitherReadNorOverwritten) 
     ud->setStringForKey("app_data", "x");
     EXPECT_FALSE(ud->flush());
     chmod(sub.c_str(), 0755);
-    EXPECT_EQ(kit_test::readFile(sub + UserDefault::fileName()), "not a plist");
+    EXPECT_EQ(test_support::readFile(sub + UserDefault::fileName()), "not a plist");
     // Once the folder can be changed, the flush moves the old file aside and then writes.
     EXPECT_TRUE(ud->flush());
     UserDefault::purge();
@@ -262,7 +262,7 @@ TEST_F(UserDefaultTest, StoreIsOldOrNewAfterAWriterIsKilledAtRandomInstants) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
         AutoreleasePool pool;
-        const std::string text = kit_test::readFile(path);
+        const std::string text = test_support::readFile(path);
         std::string error;
         Dictionary* d = plist::parseDictionary(text.data(), text.size(), &error);
         ASSERT_NE(d, nullptr) << "round " << round << ": store unreadable: " << error;

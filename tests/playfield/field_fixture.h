@@ -9,57 +9,32 @@
 #include "Scenes/PLXGameMainLayer.h"
 #include "Scenes/PLXGameScene.h"
 #include "Utils/Utils.h"
+#include "game_fixture.h"
 
 #include "audio/audio_engine.h"
 #include "audio/recording_audio_backend.h"
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "core/director.h"
-#include "core/gl_view.h"
-#include "nodes/sprite_frame_cache.h"
 #include "physics/shape_cache.h"
-#include "platform/file_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 namespace playfield_test {
 
 constexpr float kDt = 1.f / 60.f;
 
-inline void loadGameAssets() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    kit::FileUtils* files = kit::FileUtils::getInstance();
-    files->setResourceRoot(SKYHOP_TEST_ASSETS);
-    files->setSearchResolutionsOrder({"hd"});
-    // The scene saves the records when a run ends: keep them out of the user's folder.
-    files->setWritablePath((std::filesystem::temp_directory_path() /
-                           ("skyhop_playfield_" + std::to_string(::getpid()))).string());
-    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("game_parts_1_en.plist");
-    frames->addSpriteFramesWithFile("game_parts_2.plist");
-    frames->addSpriteFramesWithFile("game_parts_3.plist");
-    frames->addSpriteFramesWithFile("cmm_parts_1_en.plist");
-}
-
 class FieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::setLogToStderr(false);
-        loadGameAssets();
-        kit::Director* director = kit::Director::getInstance();
-        director->purge();
-        director->setOpenGLView(kit::GLView::createNull(kit::Size(640.f, 1136.f)));
-        director->setDesignResolutionSize(320.f, 480.f, kit::ResolutionPolicy::FIXED_WIDTH);
-        director->setContentScaleFactor(2.f);
+        test_support::loadGameAssets();
+        test_support::useGameScreen();
         auto backend = std::make_unique<kit::RecordingAudioBackend>();
         audio = backend.get();
         kit::AudioEngine::getInstance()->useBackend(std::move(backend));

@@ -11,7 +11,9 @@
 #include "base/value.h"
 #include "platform/file_utils.h"
 #include "platform/plist.h"
-#include "records_test_support.h"
+#include "temp_dir.h"
+#include "log_lines.h"
+#include "game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,8 @@
 #include <cstdlib>
 #include <string>
 
-using records_test::fileExists;
-using records_test::linesContaining;
+using test_support::fileExists;
+using test_support::linesContaining;
 
 namespace {
 
@@ -43,7 +45,7 @@ public:
 class DataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        records_test::useWritableFolder(dir.path());
+        test_support::useWritableFolder(dir.path());
         TestOsUtils::instance()->reset();
     }
     void TearDown() override { BaseData::purgeDataDictionary(); }
@@ -51,7 +53,7 @@ protected:
     std::string dataFile() const { return dir.path() + "data_1.plist"; }
 
     kit::AutoreleasePool pool;
-    records_test::TempDir dir;
+    test_support::TempDir dir;
 };
 
 // --- keys and value makers -----------------------------------------------------------------------
@@ -139,7 +141,7 @@ TEST_F(DataTest, MissingFileGivesAnEmptyDictionary) {
 }
 
 TEST_F(DataTest, DictionaryIsReadOnceFromTheWritableFolder) {
-    records_test::writeFile(dataFile(),
+    test_support::writeFile(dataFile(),
                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                             "<key>x_a</key><string>hello</string><key>x_n</key><integer>3</integer>"
                             "</dict></plist>\n");
@@ -149,14 +151,14 @@ TEST_F(DataTest, DictionaryIsReadOnceFromTheWritableFolder) {
     EXPECT_EQ(BaseData::toInt(d->getDic("x_n"), -1), -1);
 
     // Later changes to the file are not seen.
-    records_test::writeFile(dataFile(), "<plist><dict><key>x_a</key><string>changed</string></dict></plist>");
+    test_support::writeFile(dataFile(), "<plist><dict><key>x_a</key><string>changed</string></dict></plist>");
     EXPECT_EQ(BaseData::toStr(d->getDic("x_a"), ""), "hello");
     BaseData::purgeDataDictionary();
     EXPECT_EQ(BaseData::toStr(d->getDic("x_a"), ""), "changed");
 }
 
 TEST_F(DataTest, UnreadableFileGivesAnEmptyDictionary) {
-    records_test::writeFile(dataFile(), "not a property list");
+    test_support::writeFile(dataFile(), "not a property list");
     kit::ScopedLogCapture log;
     EXPECT_EQ(BaseData::getDataDictionary()->count(), 0u);
 }
@@ -172,14 +174,14 @@ class UnreadableFileTest : public DataTest, public ::testing::WithParamInterface
 
 TEST_P(UnreadableFileTest, IsKeptAsideAndNeverOverwritten) {
     const std::string& bytes = GetParam().bytes;
-    records_test::writeFile(dataFile(), bytes);
+    test_support::writeFile(dataFile(), bytes);
     kit::ScopedLogCapture log;
     PlainData* d = PlainData::create("x");
     EXPECT_EQ(BaseData::getDataDictionary()->count(), 0u);
 
-    const std::vector<std::string> aside = records_test::filesStartingWith(dir.path(), "data_1.plist.unreadable-");
+    const std::vector<std::string> aside = test_support::filesStartingWith(dir.path(), "data_1.plist.unreadable-");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(records_test::readFile(dir.path() + aside[0]), bytes);
+    EXPECT_EQ(test_support::readFile(dir.path() + aside[0]), bytes);
     EXPECT_FALSE(fileExists(dataFile()));
     const auto said = linesContaining(log, "BaseData: cannot read " + dataFile());
     ASSERT_EQ(said.size(), 1u);
@@ -188,10 +190,10 @@ TEST_P(UnreadableFileTest, IsKeptAsideAndNeverOverwritten) {
     d->setDic(BaseData::toVal("new"), "x_v");
     d->saveData(true);
     EXPECT_EQ(linesContaining(log, "★データを保存しました。").size(), 1u);
-    EXPECT_EQ(records_test::readFile(dir.path() + aside[0]), bytes);
+    EXPECT_EQ(test_support::readFile(dir.path() + aside[0]), bytes);
     BaseData::purgeDataDictionary();
     EXPECT_EQ(BaseData::toStr(d->getDic("x_v"), ""), "new");
-    EXPECT_EQ(records_test::filesStartingWith(dir.path(), "data_1.plist.unreadable-"), aside);
+    EXPECT_EQ(test_support::filesStartingWith(dir.path(), "data_1.plist.unreadable-"), aside);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataTest, AReadableFileStaysWhereItIs) {
     const std::string text = "<plist version=\"1.0\"><dict><key>x_n</key><integer>3</integer></dict></plist>";
-    records_test::writeFile(dataFile(), text);
+    test_support::writeFile(dataFile(), text);
     EXPECT_EQ(BaseData::getDataDictionary()->count(), 1u);
-    EXPECT_EQ(records_test::readFile(dataFile()), text);
-    EXPECT_TRUE(records_test::filesStartingWith(dir.path(), "data_1.plist.unreadable-").empty());
+    EXPECT_EQ(test_support::readFile(dataFile()), text);
+    EXPECT_TRUE(test_support::filesStartingWith(dir.path(), "data_1.plist.unreadable-").empty());
 }
 
 TEST_F(DataTest, TemporaryFilesOfADeadWriterAreRemoved) {
@@ -218,8 +220,8 @@ TEST_F(DataTest, TemporaryFilesOfADeadWriterAreRemoved) {
     if (child == 0) std::_Exit(0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     const std::string stale = "data_1.plist.tmp-" + std::to_string(child) + "-1";
-    records_test::writeFile(dir.path() + stale, "<plist><dict><key>half</key>");
-    records_test::writeFile(dataFile(), "<plist version=\"1.0\"><dict><key>x_a</key><string>kept</string></dict></plist>");
+    test_support::writeFile(dir.path() + stale, "<plist><dict><key>half</key>");
+    test_support::writeFile(dataFile(), "<plist version=\"1.0\"><dict><key>x_a</key><string>kept</string></dict></plist>");
     EXPECT_EQ(BaseData::toStr(BaseData::getDataDictionary()->objectForKey("x_a"), ""), "kept");
     EXPECT_FALSE(fileExists(dir.path() + stale));
 }
@@ -244,14 +246,14 @@ TEST_F(DataTest, TemporaryFilesOfADeadWriterAreRemoved) {
         if (linesContaining(log, "BaseData: not writing " + file).size() != 1) fail("the save was not refused");
         if (!linesContaining(log, "FileUtils:").empty()) fail("a write was tried: " + linesContaining(log, "FileUtils:")[0]);
         if (!linesContaining(log, "★").empty()) fail("reported as saved");
-        if (records_test::readFile(file) != bytes) fail("the file changed");
+        if (test_support::readFile(file) != bytes) fail("the file changed");
 
         // Once the folder can be written again, the file is moved aside first, then the save goes in.
         if (::chmod(dir.c_str(), 0755) != 0) fail("cannot make the folder writable");
         d->saveData(true);
-        const auto aside = records_test::filesStartingWith(dir, "data_1.plist.unreadable-");
+        const auto aside = test_support::filesStartingWith(dir, "data_1.plist.unreadable-");
         if (aside.size() != 1) fail("not moved aside later");
-        if (records_test::readFile(dir + aside[0]) != bytes) fail("the aside file lost bytes");
+        if (test_support::readFile(dir + aside[0]) != bytes) fail("the aside file lost bytes");
         if (linesContaining(log, "★データを保存しました。").size() != 1) fail("not saved later");
         BaseData::purgeDataDictionary();
         if (BaseData::toStr(d->getDic("x_v"), "") != "new") fail("the later save is not readable");
@@ -263,7 +265,7 @@ TEST_F(DataTest, TemporaryFilesOfADeadWriterAreRemoved) {
 
 TEST_F(DataTest, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver) {
     const std::string bytes = "<plist><dict><key>x_a</key><string>half";
-    records_test::writeFile(dataFile(), bytes);
+    test_support::writeFile(dataFile(), bytes);
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
     }
@@ -273,8 +275,8 @@ TEST_F(DataTest, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver) {
 
 TEST_F(DataTest, ASaveThatCannotBeWrittenIsNotReportedSaved) {
     // The writable folder lies under a plain file: nothing can be created there.
-    records_test::writeFile(dir.path() + "plain", "x");
-    records_test::useWritableFolder(dir.path() + "plain/sub");
+    test_support::writeFile(dir.path() + "plain", "x");
+    test_support::useWritableFolder(dir.path() + "plain/sub");
     PlainData* d = PlainData::create("x");
     d->setDic(BaseData::toVal("v"), "x_v");
     kit::ScopedLogCapture log;

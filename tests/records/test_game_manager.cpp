@@ -14,7 +14,9 @@
 #include "nodes/transition_cross_fade.h"
 #include "platform/file_utils.h"
 #include "platform/user_default.h"
-#include "records_test_support.h"
+#include "temp_dir.h"
+#include "log_lines.h"
+#include "game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,7 @@
 #include <memory>
 #include <string>
 
-using records_test::linesContaining;
+using test_support::linesContaining;
 
 namespace {
 
@@ -46,7 +48,7 @@ const auto* const kTexts = ::testing::AddGlobalTestEnvironment(new TextsEnvironm
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        records_test::useWritableFolder(dir.path());
+        test_support::useWritableFolder(dir.path());
         os()->reset();
         manager = std::make_unique<PLXGameManager>();
     }
@@ -73,7 +75,7 @@ protected:
     }
 
     kit::AutoreleasePool pool;
-    records_test::TempDir dir;
+    test_support::TempDir dir;
     std::unique_ptr<PLXGameManager> manager;
 };
 
@@ -222,8 +224,8 @@ TEST_F(GameManagerTest, SaveAndLoadRoundTrip) {
 
 TEST_F(GameManagerTest, ASaveThatCannotReachTheFileIsNotReportedSaved) {
     // The writable folder lies under a plain file: the store cannot write its file.
-    records_test::writeFile(dir.path() + "plain", "x");
-    records_test::useWritableFolder(dir.path() + "plain/sub");
+    test_support::writeFile(dir.path() + "plain", "x");
+    test_support::useWritableFolder(dir.path() + "plain/sub");
     kit::ScopedLogCapture log;
     manager->saveData();
     EXPECT_TRUE(linesContaining(log, kSavedLog).empty());

@@ -1,5 +1,6 @@
-// Lookups through the process-wide table, in the language this program was built for
-// (RECORDS_TEXT_LANG). The table is filled once per process, so each language is its own program.
+// Lookups through the process-wide table, in the language ctest gives this run (RECORDS_TEXT_LANG
+// in the environment, "en" without it). The table is filled once per process, so each language is
+// its own run of the program.
 
 #include "Utils/LocalizedString.h"
 #include "base/log.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,8 +21,13 @@ struct LanguageExpectation {
     const char* ok;
 };
 
+std::string textLang() {
+    const char* lang = std::getenv("RECORDS_TEXT_LANG");
+    return lang && *lang ? lang : "en";
+}
+
 LanguageExpectation expectation() {
-    const std::string lang = RECORDS_TEXT_LANG;
+    const std::string lang = textLang();
     if (lang == "ja") return {"localized_ja", "スカイホップ", "はい"};
     if (lang == "ko") return {"localized_ko", "스카이홉", "확인"};
     return {"localized_en", "SkyHop", "OK"};
@@ -31,7 +38,7 @@ const std::string kFixtures = std::string(SKYHOP_TEST_SOURCE_DIR) + "/fixtures/t
 // One sequence: the first lookups of the process happen here, so the order matters.
 TEST(LocalizedLookupTest, LoadsTheDeviceLanguageOnceAndReturnsTheKeyWhenMissing) {
     const LanguageExpectation e = expectation();
-    kit::Application::setLanguageOverride(RECORDS_TEXT_LANG);
+    kit::Application::setLanguageOverride(textLang());
     EXPECT_EQ(LocalizedStringFileName(), e.file);
 
     // No language file where the assets are: every key shows as itself, and the file is tried
@@ -61,7 +68,7 @@ TEST(LocalizedLookupTest, LoadsTheDeviceLanguageOnceAndReturnsTheKeyWhenMissing)
     EXPECT_EQ(LocalizedString(nullptr, nullptr), nullptr);
 
     // Filled once: a later change of language has no effect.
-    kit::Application::setLanguageOverride(std::string(RECORDS_TEXT_LANG) == "ja" ? "ko" : "ja");
+    kit::Application::setLanguageOverride(textLang() == "ja" ? "ko" : "ja");
     EXPECT_STREQ(LocalizedString("STR_TITLE", nullptr), e.title);
     kit::Application::setLanguageOverride("");
 }

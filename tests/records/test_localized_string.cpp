@@ -2,7 +2,7 @@
 
 #include "Utils/LocalizedString.h"
 #include "platform/file_utils.h"
-#include "records_test_support.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST_P(GameLanguageFileTest, DefinesEveryKeyAndNamesExistingSheets) {
         // A file's text is a line of its own: a carriage return would end up on screen.
         EXPECT_EQ(it->second.find('\r'), std::string::npos) << GetParam() << ": " << key;
         if (std::string(key).rfind("FILE_", 0) == 0) {
-            EXPECT_TRUE(records_test::fileExists(dir + "hd/" + it->second) || records_test::fileExists(dir + it->second))
+            EXPECT_TRUE(test_support::fileExists(dir + "hd/" + it->second) || test_support::fileExists(dir + it->second))
                 << GetParam() << ": " << key << " = " << it->second;
         }
     }

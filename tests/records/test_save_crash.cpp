@@ -8,7 +8,8 @@
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "platform/user_default.h"
-#include "records_test_support.h"
+#include "temp_dir.h"
+#include "game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,8 @@ int lastReported(int fd, bool first) {
 }
 
 TEST(SaveCrashSafetyTest, KilledWhileSavingLeavesValidRecords) {
-    records_test::TempDir dir;
-    records_test::useWritableFolder(dir.path());
+    test_support::TempDir dir;
+    test_support::useWritableFolder(dir.path());
     {
         PLXGameManager first;
         setRecords(first, 1);

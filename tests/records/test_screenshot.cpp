@@ -10,7 +10,8 @@
 #include "platform/file_utils.h"
 #include "platform/image.h"
 #include "platform/views/offscreen_view.h"
-#include "records_test_support.h"
+#include "temp_dir.h"
+#include "log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
         kit::Director::getInstance()->setOpenGLView(nullptr);
     }
     kit::AutoreleasePool pool;
-    records_test::TempDir dir;
+    test_support::TempDir dir;
 };
 
 TEST_F(ScreenShotTest, WritesTheRunningSceneAsJpeg) {
@@ -62,10 +63,10 @@ TEST_F(ScreenShotTest, WritesTheRunningSceneAsJpeg) {
 TEST_F(ScreenShotTest, NoNameWithoutAPicture) {
     // The null view has no GL context: nothing can be drawn, so no (stale) file is offered.
     kit::Director::getInstance()->setOpenGLView(nullptr);
-    records_test::writeFile(dir.path() + "screenshot.jpg", "an older picture");
+    test_support::writeFile(dir.path() + "screenshot.jpg", "an older picture");
     kit::ScopedLogCapture log;
     EXPECT_EQ(TestOsUtils::instance()->saveScreenShot(), "");
-    EXPECT_FALSE(records_test::linesContaining(log, "saveScreenShot").empty());
+    EXPECT_FALSE(test_support::linesContaining(log, "saveScreenShot").empty());
 }
 
 }  // namespace

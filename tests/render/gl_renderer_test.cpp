@@ -62,8 +62,8 @@ protected:
     AutoreleasePool pool;
     Renderer* r = Renderer::getInstance();
     EglOffscreen* egl = nullptr;
-    testimg::TempDir tmp{"t"};
-    std::string dir = tmp.path;
+    test_support::TempDir tmp;
+    std::string dir = tmp.path();
 };
 
 TEST_F(GLRendererTest, ContextHasStencilAndDrawsWithoutErrors) {
@@ -194,7 +194,7 @@ TEST_F(GLRendererTest, RenderTargetDrawsReadsBackAndSaves) {
     expectNear(at(px, 14, 2, 16), {0, 255, 0, 255}, "target top-right");
 
     for (const char* name : {"rt.png", "rt.jpg"}) {
-        const std::string path = dir + "/" + name;
+        const std::string path = dir + name;
         ASSERT_TRUE(rt->saveToFile(path)) << name;
         const auto bytes = image_io::readFile(path);
         std::vector<uint8_t> back;
@@ -218,7 +218,7 @@ TEST_F(GLRendererTest, RenderTargetDrawsReadsBackAndSaves) {
 
 TEST_F(GLRendererTest, ScreenshotRequestWritesTheFinishedFrame) {
     r->setClearColor(Color4F(0.2f, 0.4f, 0.6f, 1));
-    const std::string path = dir + "/shot.png";
+    const std::string path = dir + "shot.png";
     begin();
     r->drawSolidRect({0, 16}, {16, 32}, Color4F(1, 1, 0, 1));  // top-left quarter
     r->requestScreenshot(path);

@@ -163,8 +163,8 @@ TEST_F(Golden, ClippingAlphaThresholdUsesTheStencilsAlpha) {
 }
 
 TEST_F(Golden, RenderTextureDrawsSavesAndShows) {
-    testimg::TempDir tmp("rt");
-    FileUtils::getInstance()->setWritablePath(tmp.path);
+    test_support::TempDir tmp;
+    FileUtils::getInstance()->setWritablePath(tmp.path());
     RenderTexture* rt = RenderTexture::create(60, 90);
     ASSERT_NE(rt, nullptr);
     EXPECT_EQ(rt->getPixelsWide(), 120) << "content scale 2";
@@ -182,7 +182,7 @@ TEST_F(Golden, RenderTextureDrawsSavesAndShows) {
 
     for (const char* name : {"shot.png", "screenshot.jpg"}) {
         ASSERT_TRUE(rt->saveToFile(name)) << name;
-        const auto bytes = image_io::readFile(tmp.path + "/" + name);
+        const auto bytes = image_io::readFile(tmp.path() + name);
         std::vector<uint8_t> back;
         int w = 0, h = 0;
         ASSERT_TRUE(image_io::decodeRGBA(bytes.data(), bytes.size(), back, w, h)) << name;
@@ -269,8 +269,8 @@ TEST_F(Golden, ConfettiParticlesFromThePlist) {
 }
 
 TEST_F(Golden, SamePictureAfterAContextLoss) {
-    testimg::TempDir tmp("loss");
-    const std::string picPath = testimg::writePng(tmp.path, "q.png", testimg::quadrants(16, 16), 16, 16);
+    test_support::TempDir tmp;
+    const std::string picPath = testimg::writePng(tmp.path(), "q.png", testimg::quadrants(16, 16), 16, 16);
     Texture2D* tex = TextureCache::getInstance()->addImage(picPath);
     ASSERT_NE(tex, nullptr);
     struct Pic : Node {

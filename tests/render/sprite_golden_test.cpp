@@ -95,7 +95,7 @@ TEST_F(SpriteGolden, SpritesWithAnchorRotationScaleFlipOpacityAndColour) {
 
 // A sheet with one trimmed frame and the same picture untrimmed: they must draw alike.
 TEST_F(SpriteGolden, TrimmedFrameSitsWhereTheUntrimmedPictureWould) {
-    testimg::TempDir tmp("sheet");
+    test_support::TempDir tmp;
     // Untrimmed picture (40 x 40): a red 20 x 10 block at (4, 6) with a green 4 x 4 corner.
     std::vector<uint8_t> sheet(64 * 48 * 4, 0);
     auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
@@ -108,7 +108,7 @@ TEST_F(SpriteGolden, TrimmedFrameSitsWhereTheUntrimmedPictureWould) {
             put(x, y, corner ? 40 : 230, corner ? 220 : 40, 40);           // trimmed copy at (0, 0)
             put(24 + 4 + x, 6 + y, corner ? 40 : 230, corner ? 220 : 40, 40);  // full copy at (24, 0)
         }
-    ASSERT_FALSE(testimg::writePng(tmp.path, "sheet.png", sheet, 64, 48).empty());
+    ASSERT_FALSE(testimg::writePng(tmp.path(), "sheet.png", sheet, 64, 48).empty());
     // Trimmed centre (14, 11) y down = (14, 29) y up; original centre (20, 20): offset (-6, 9).
     const std::string plist = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
@@ -120,8 +120,8 @@ TEST_F(SpriteGolden, TrimmedFrameSitsWhereTheUntrimmedPictureWould) {
 </dict>
 <key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string><key>size</key><string>{64,48}</string></dict>
 </dict></plist>)";
-    ASSERT_TRUE(FileUtils::writeStringToFile(plist, tmp.path + "/sheet.plist"));
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(tmp.path + "/sheet.plist"));
+    ASSERT_TRUE(FileUtils::writeStringToFile(plist, tmp.path() + "sheet.plist"));
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(tmp.path() + "sheet.plist"));
     SpriteFrameCache::getInstance()->getSpriteFrameByName("trimmed.png")->getTexture()->setAliasTexParameters();
 
     Scene* s = Scene::create();

@@ -2,31 +2,14 @@
 // Small pictures made by the tests themselves.
 
 #include "render/image_io.h"
+#include "temp_dir.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace kit {
 namespace testimg {
-
-/// A fresh folder under the test binary dir, removed with the object.
-struct TempDir {
-    explicit TempDir(const std::string& name)
-        : path(std::string(SKYHOP_TEST_BINARY_DIR) + "/tmp_" + name + "_" + std::to_string(::getpid())) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string path;
-};
 
 /// w x h pixels of one colour.
 inline std::vector<uint8_t> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -55,10 +38,10 @@ inline std::vector<uint8_t> quadrants(int w, int h) {
     return px;
 }
 
-/// Writes pixels as a PNG; returns the path.
+/// Writes pixels as a PNG into dir (a folder ending with '/'); returns the path.
 inline std::string writePng(const std::string& dir, const std::string& name, const std::vector<uint8_t>& px,
                             int w, int h) {
-    const std::string path = dir + "/" + name;
+    const std::string path = dir + name;
     return image_io::writeFile(path, px.data(), w, h) ? path : "";
 }
 

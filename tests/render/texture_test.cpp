@@ -16,13 +16,13 @@ class TextureTest : public ::testing::Test {
 protected:
     void TearDown() override { TextureCache::getInstance()->purge(); }
     AutoreleasePool pool;
-    testimg::TempDir tmp{"t"};
-    std::string dir = tmp.path;
+    test_support::TempDir tmp;
+    std::string dir = tmp.path();
 };
 
 TEST_F(TextureTest, SizeIsKnownWithoutAContext) {
     const std::string png = testimg::writePng(dir, "wide.png", testimg::solid(37, 11, 1, 2, 3, 255), 37, 11);
-    const std::string jpg = dir + "/photo.jpg";
+    const std::string jpg = dir + "photo.jpg";
     const auto px = testimg::solid(20, 30, 9, 9, 9, 255);
     ASSERT_TRUE(image_io::writeFile(jpg, px.data(), 20, 30));
     struct Case { std::string path; int w, h; };
@@ -38,9 +38,9 @@ TEST_F(TextureTest, SizeIsKnownWithoutAContext) {
 }
 
 TEST_F(TextureTest, FilesThatAreNotPicturesGiveNull) {
-    const std::string text = dir + "/not.png";
+    const std::string text = dir + "not.png";
     std::ofstream(text) << "this is not a PNG";
-    const std::string truncated = dir + "/cut.png";
+    const std::string truncated = dir + "cut.png";
     {
         const std::string good = testimg::writePng(dir, "good.png", testimg::solid(8, 8, 0, 0, 0, 255), 8, 8);
         const auto bytes = image_io::readFile(good);
@@ -49,7 +49,7 @@ TEST_F(TextureTest, FilesThatAreNotPicturesGiveNull) {
     ScopedLogCapture logs;
     EXPECT_EQ(Texture2D::createWithFile(text), nullptr);
     EXPECT_EQ(Texture2D::createWithFile(truncated), nullptr);
-    EXPECT_EQ(Texture2D::createWithFile(dir + "/missing.png"), nullptr);
+    EXPECT_EQ(Texture2D::createWithFile(dir + "missing.png"), nullptr);
     EXPECT_TRUE(logs.contains("not a readable picture"));
     EXPECT_EQ(TextureCache::getInstance()->addImage(text), nullptr);
     EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 0u);

@@ -55,14 +55,14 @@ TEST_F(ViewTest, OffscreenViewHasAStencilledContextOfTheAskedSize) {
     EXPECT_EQ(v->getStencilBits(), 8);
     EXPECT_TRUE(Renderer::getInstance()->hasContext());
 
-    testimg::TempDir tmp("view");
+    test_support::TempDir tmp;
     Renderer* r = Renderer::getInstance();
     r->setClearColor(Color4F(1, 0, 0, 1));
     r->beginFrame(Size(45, 80), Size(90, 160));
     r->drawSolidRect({0, 0}, {45, 40}, Color4F(0, 0, 1, 1));  // lower half blue
     r->endFrame();
     v->swapBuffers();
-    const std::string path = tmp.path + "/frame.png";
+    const std::string path = tmp.path() + "frame.png";
     ASSERT_TRUE(v->saveScreenshot(path));
     const auto bytes = image_io::readFile(path);
     std::vector<uint8_t> px;

@@ -3,6 +3,7 @@
 // test replays and what the benchmarks measure.
 
 #include "autoplay.h"
+#include "game_fixture.h"
 
 #include "Data/PLXCommonInfoEntity.h"
 #include "Data/PLXScoreInfoEntity.h"
@@ -17,15 +18,10 @@
 #include "audio/silent_audio_backend.h"
 #include "base/log.h"
 #include "core/director.h"
-#include "core/gl_view.h"
-#include "nodes/sprite_frame_cache.h"
-#include "platform/file_utils.h"
 
 #include <chrono>
 #include <memory>
 #include <string>
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 namespace playfield_run {
@@ -56,17 +52,7 @@ inline void prepareEngine() {
     if (done) return;
     done = true;
     kit::setLogToStderr(false);
-    kit::FileUtils* files = kit::FileUtils::getInstance();
-    files->setResourceRoot(SKYHOP_TEST_ASSETS);
-    files->setSearchResolutionsOrder({"hd"});
-    // The scene saves the records when a run ends: keep them out of the user's folder.
-    files->setWritablePath((std::filesystem::temp_directory_path() /
-                           ("skyhop_playfield_" + std::to_string(::getpid()))).string());
-    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("game_parts_1_en.plist");
-    frames->addSpriteFramesWithFile("game_parts_2.plist");
-    frames->addSpriteFramesWithFile("game_parts_3.plist");
-    frames->addSpriteFramesWithFile("cmm_parts_1_en.plist");
+    test_support::loadGameAssets();
     kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
 }
 
@@ -78,11 +64,8 @@ inline RunResult playRun(GameMode mode, uint32_t seed, int maxFrames, bool captu
     std::unique_ptr<kit::ScopedLogCapture> logs;
     if (captureLogs) logs = std::make_unique<kit::ScopedLogCapture>();
 
+    test_support::useGameScreen();
     kit::Director* director = kit::Director::getInstance();
-    director->purge();
-    director->setOpenGLView(kit::GLView::createNull(kit::Size(640.f, 1136.f)));
-    director->setDesignResolutionSize(320.f, 480.f, kit::ResolutionPolicy::FIXED_WIDTH);
-    director->setContentScaleFactor(2.f);
     Utils::setRandomSeed(seed);
     PLXGameManager* manager = PLXGameManager::sharedInstance();
     manager->activeMode = mode;

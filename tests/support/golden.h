@@ -1,5 +1,5 @@
 #pragma once
-// Golden-image comparison. A golden lives in tests/render/golden/<name>.png. A frame matches
+// Golden-image comparison. A golden lives in golden/<name>.png beside the test. A frame matches
 // when at most maxDiffPixels pixels differ by more than tolerance in some channel.
 // SKYHOP_UPDATE_GOLDENS=1 writes the frame as the new golden (look at it before committing);
 // otherwise a missing or different golden fails, leaving <name>.actual.png and <name>.diff.png

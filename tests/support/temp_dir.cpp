@@ -1,24 +1,21 @@
-#include "records_test_support.h"
-
-#include "Data/BaseData.h"
-#include "platform/file_utils.h"
-#include "platform/user_default.h"
+#include "temp_dir.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace records_test {
+namespace test_support {
 
 TempDir::TempDir() {
-    std::string tmpl = std::string(SKYHOP_TEST_BINARY_DIR) + "/tmp-records-XXXXXX";
-    std::filesystem::create_directories(SKYHOP_TEST_BINARY_DIR);
-    char* made = ::mkdtemp(&tmpl[0]);
+    std::error_code ec;
+    std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty()) base = "/tmp";
+    std::string pattern = base + "/skyhop-test-XXXXXX";
+    const char* made = ::mkdtemp(&pattern[0]);
     path_ = made ? std::string(made) + "/" : std::string();
 }
 
@@ -28,18 +25,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void useWritableFolder(const std::string& dir) {
-    kit::FileUtils::getInstance()->setWritablePath(dir);
-    kit::UserDefault::purge();
-    BaseData::purgeDataDictionary();
-}
-
-std::vector<std::string> linesContaining(const kit::ScopedLogCapture& log, const std::string& text) {
-    std::vector<std::string> out;
-    for (const std::string& line : log.lines()) {
-        if (line.find(text) != std::string::npos) out.push_back(line);
-    }
-    return out;
+std::string TempDir::write(const std::string& rel, const std::string& bytes) const {
+    const std::string full = path_ + rel;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ec);
+    writeFile(full, bytes);
+    return full;
 }
 
 void writeFile(const std::string& path, const std::string& text) {
@@ -70,4 +61,4 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
     return names;
 }
 
-}  // namespace records_test
+}  // namespace test_support

@@ -1,35 +1,31 @@
 #pragma once
-// Helpers shared by the records tests: a private writable folder per test, log inspection.
-
-#include "base/log.h"
+// A private folder per test and the small file helpers the suites share.
 
 #include <string>
 #include <vector>
 
-namespace records_test {
+namespace test_support {
 
-/// A fresh folder that is removed with everything in it when the object dies.
+/// A fresh folder in the system's temporary folder ($TMPDIR, else /tmp), removed with everything
+/// in it when the object dies. It sits outside the clone, so a test that changes to another user
+/// can hand that user its folder wherever the clone lives.
 class TempDir {
 public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    /// The folder, ending with '/'.
+
+    /// The folder, ending with '/' ("" when it could not be made).
     const std::string& path() const { return path_; }
+    /// Writes rel (making its folders) with the given bytes; returns the full path.
+    std::string write(const std::string& rel, const std::string& bytes) const;
 
 private:
     std::string path_;
 };
 
-/// Points the writable folder at dir and forgets the settings store and the key/value dictionary,
-/// so both are read again from dir.
-void useWritableFolder(const std::string& dir);
-
-/// The captured lines that contain text.
-std::vector<std::string> linesContaining(const kit::ScopedLogCapture& log, const std::string& text);
-
-/// Writes text to path (plain write; the test sets up files).
+/// Writes text to path (a plain write: the test sets up files).
 void writeFile(const std::string& path, const std::string& text);
 
 /// Whether path exists.
@@ -41,4 +37,4 @@ std::string readFile(const std::string& path);
 /// Names (not paths) of the files in dir that start with prefix, sorted.
 std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& prefix);
 
-}  // namespace records_test
+}  // namespace test_support

@@ -1,0 +1,21 @@
+#pragma once
+// What the game's suites and benchmarks set up the same way: the shipped assets and sheets, and a
+// private writable folder for the saved records.
+
+#include <string>
+
+namespace test_support {
+
+/// Points the resource root at the shipped assets ("hd" first), the writable folder at a private
+/// folder of the process, and loads the play scene's sprite sheets; once per process.
+void loadGameAssets();
+
+/// A clean Director on a null view of 640 x 1136 pixels, with the game's design resolution
+/// (320 x 480 points, fixed width) and content scale 2.
+void useGameScreen();
+
+/// Points the writable folder at dir and forgets the settings store and the key/value dictionary,
+/// so both are read again from dir.
+void useWritableFolder(const std::string& dir);
+
+}  // namespace test_support
