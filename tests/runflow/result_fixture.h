@@ -24,7 +24,7 @@
 #include "platform/file_utils.h"
 #include "platform/user_default.h"
 
-#include "../platform/temp_dir.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ protected:
         return n;
     }
 
-    kit_test::TempDir dir;
+    test_support::TempDir dir;
     kit::RecordingAudioBackend* audio = nullptr;
 
 private:
