@@ -4,6 +4,7 @@
 #include "Managers/PLXGameManager.h"
 #include "Managers/PLXMainManager.h"
 #include "Managers/PLXSoundBaseManager.h"
+#include "Parts/ScoreLabelSprite.h"
 #include "Scenes/PLXGameMainLayer.h"
 #include "Scenes/PLXGameScene.h"
 #include "Utils/Utils.h"
@@ -97,8 +98,28 @@ bool PLXGameInfoLayer::init() {
     const GameMode mode = PLXMainManager::getGameManager()->activeMode;
     const ModeLook look = lookOf(mode);
 
+    // Main label: the height, or the time in the time attack.
     const kit::Vec2 labelPos(win.width / 2.f + 149.f, win.height - 53.f - insets.top);
-    // The score labels join here once their widget is in.
+    if (ScoreLabelSprite* label = ScoreLabelSprite::create()) {
+        label->setIsStroke(true);
+        label->setUnitString(look.unit, kScoreLabelUnitRight);
+        label->setFormatString(look.format);
+        label->setColor(look.color, Utils::getColor(look.color, kBlack, 0.1f));
+        label->setAnchorPoint(kit::Vec2(1.f, 0.f));
+        label->setPosition(labelPos);
+        addChild(label, kGameInfoTagMainLabel, kGameInfoTagMainLabel);
+    }
+
+    // Height label under the time (time attack only).
+    if (ScoreLabelSprite* label = ScoreLabelSprite::create()) {
+        label->setIsStroke(true);
+        label->setUnitString("m", kScoreLabelUnitRight);
+        label->setFormatString("%.2f");
+        label->setAnchorPoint(kit::Vec2(1.f, 0.f));
+        label->setPosition(labelPos + kit::Vec2(-1.f, -25.f));
+        label->setScale(0.5f);
+        addChild(label, kGameInfoTagHeightLabel, kGameInfoTagHeightLabel);
+    }
 
     kit::Sprite* jumpUp = pictureOf("game_btn_jump_u.png");
     jumpUp->setAnchorPoint(kit::Vec2(0.5f, 0.f));
@@ -115,6 +136,8 @@ bool PLXGameInfoLayer::init() {
     badge->setAnchorPoint(kit::Vec2(1.f, 1.f));
     badge->setPosition(labelPos + kit::Vec2(0.f, 48.f));
     addChild(badge, 0);
+    if (kit::Node* heightLabel = getChildByTag(kGameInfoTagHeightLabel))
+        heightLabel->setVisible(mode == kGameModeTime100m);
 
     kit::MenuItemSprite* pauseItem = kit::MenuItemSprite::create(
         pictureOf("cmm_icon_pause_u.png"), pictureOf("cmm_icon_pause_d.png"),
@@ -204,7 +227,7 @@ void PLXGameInfoLayer::onShowLabelGameoverEnded() { playBannerOut("fadeout"); }
 void PLXGameInfoLayer::onShowLabelFinishEnded() {
     // The scene that owns this display; the shared instance only when none was set.
     PLXGameScene* target = scene ? scene : PLXGameScene::sharedInstance();
-    (void)target;  // the scene's result hook joins with the scene's interface
+    if (target) target->onGameoverEnded();
 }
 
 // --- run -------------------------------------------------------------------------------------
@@ -237,11 +260,19 @@ void PLXGameInfoLayer::updateActBtn(bool up) {
 
 void PLXGameInfoLayer::onBackClicked(kit::MenuItem*) {
     PLXMainManager::getSoundManager()->playEff(kEffectButton);
-
+    if (scene) scene->onPause();
 }
 
 void PLXGameInfoLayer::onUpdate(float) {
     if (mainLayer) shownHeight = mainLayer->getScore();
+    ScoreLabelSprite* mainLabel = getMainLabel();
+    if (PLXMainManager::getGameManager()->activeMode == kGameModeTime100m) {
+        const double time = mainLayer ? mainLayer->playTime : 0.0;
+        if (mainLabel) mainLabel->setValue(std::min(time, kTimeLimit), false, 0.f);
+        if (ScoreLabelSprite* heightLabel = getHeightLabel()) heightLabel->setValue(shownHeight, true, 0.f);
+    } else if (mainLabel) {
+        mainLabel->setValue(shownHeight, true, 0.f);
+    }
     if (mainLayer) {
         const uint8_t opacity = mainLayer->getIsDownArea() ? kJumpOpacityLow : kJumpOpacity;
         if (kit::Node* jumpUp = getChildByTag(kGameInfoTagJumpUp)) jumpUp->setOpacity(opacity);
@@ -289,8 +320,13 @@ void PLXGameInfoLayer::keyBackClicked() {
         return;
     }
     kit::log("戻るボタン：ポーズします。");
+    scene->onPause();
 }
 
-ScoreLabelSprite* PLXGameInfoLayer::getMainLabel() const { return nullptr; }
+ScoreLabelSprite* PLXGameInfoLayer::getMainLabel() const {
+    return dynamic_cast<ScoreLabelSprite*>(getChildByTag(kGameInfoTagMainLabel));
+}
 
-ScoreLabelSprite* PLXGameInfoLayer::getHeightLabel() const { return nullptr; }
+ScoreLabelSprite* PLXGameInfoLayer::getHeightLabel() const {
+    return dynamic_cast<ScoreLabelSprite*>(getChildByTag(kGameInfoTagHeightLabel));
+}
