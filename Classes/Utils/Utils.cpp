@@ -5,6 +5,7 @@
 #include "core/application.h"
 #include "core/director.h"
 #include "nodes/animation.h"
+#include "nodes/particle_system.h"
 #include "nodes/sprite_frame_cache.h"
 
 #include <sys/random.h>
@@ -48,23 +49,12 @@ struct SeededRandom {
 struct RandomSource {
     std::mutex mutex;
     bool seeded = false;
-    bool environmentChecked = false;
     SeededRandom generator;
 };
 
 RandomSource& randomSource() {
     static RandomSource source;
     return source;
-}
-
-bool parseSeed(const char* text, uint32_t* out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 0);
-    if (errno != 0 || !end || *end != '\0' || v > 0xFFFFFFFFull) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
 }
 
 uint32_t systemRandom() {
@@ -96,14 +86,6 @@ float fullTurnDegrees(double degrees) {
 uint32_t Utils::getRandomU32() {
     RandomSource& src = randomSource();
     std::lock_guard<std::mutex> lock(src.mutex);
-    if (!src.environmentChecked) {
-        src.environmentChecked = true;
-        uint32_t seed = 0;
-        if (!src.seeded && parseSeed(std::getenv("SKYHOP_SEED"), &seed)) {
-            src.generator.seed(seed);
-            src.seeded = true;
-        }
-    }
     return src.seeded ? src.generator.next() : systemRandom();
 }
 
@@ -136,29 +118,22 @@ void Utils::shuffleArr(kit::Array* arr) {
 void Utils::setRandomSeed(uint32_t seed) {
     RandomSource& src = randomSource();
     std::lock_guard<std::mutex> lock(src.mutex);
-    src.environmentChecked = true;  // an explicit seed wins over the environment
     src.generator.seed(seed);
     src.seeded = true;
+    kit::ParticleSystem::setSharedSeed(seed);
 }
 
 void Utils::setSystemRandom() {
     RandomSource& src = randomSource();
     std::lock_guard<std::mutex> lock(src.mutex);
-    src.environmentChecked = true;
     src.seeded = false;
+    kit::ParticleSystem::clearSharedSeed();
 }
 
 bool Utils::isRandomSeeded() {
     RandomSource& src = randomSource();
     std::lock_guard<std::mutex> lock(src.mutex);
     return src.seeded;
-}
-
-bool Utils::seedRandomFromEnvironment() {
-    uint32_t seed = 0;
-    if (!parseSeed(std::getenv("SKYHOP_SEED"), &seed)) return false;
-    setRandomSeed(seed);
-    return true;
 }
 
 // --- screen and language --------------------------------------------------------------------

@@ -42,14 +42,13 @@ public:
     /// The same shuffle on a boxed array.
     static void shuffleArr(kit::Array* arr);
 
-    /// Switches every draw to a seeded 32-bit generator (repeatable runs, tests, --seed).
+    /// Switches every draw, and the particles of emitters made from now on, to a seeded 32-bit
+    /// generator (repeatable runs, tests, the host's --seed): the one seed setter of the program.
     static void setRandomSeed(uint32_t seed);
-    /// Switches back to the system's random source.
+    /// Switches the draws and new emitters back to the system's random source.
     static void setSystemRandom();
     /// Whether draws come from the seeded generator.
     static bool isRandomSeeded();
-    /// Seeds from $SKYHOP_SEED when it holds a number; returns whether it did.
-    static bool seedRandomFromEnvironment();
 
     // --- screen and language ------------------------------------------------------------------
     /// The window size in design points.

@@ -31,12 +31,7 @@ void AudioEngine::end() {
 
 AudioBackend* AudioEngine::backend() {
     if (!backend_) {
-        const char* choice = std::getenv("SKYHOP_AUDIO");
-        if (choice && std::strcmp(choice, "silent") == 0) {
-            backend_ = std::make_unique<SilentAudioBackend>();
-        } else {
-            backend_ = std::make_unique<SdlMixerAudioBackend>();
-        }
+        backend_ = std::make_unique<SdlMixerAudioBackend>();
         backend_->setInitialVolumes(effectsVolume_, musicVolume_);
     }
     return backend_.get();

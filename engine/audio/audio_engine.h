@@ -11,7 +11,7 @@ namespace kit {
 
 class AudioEngine {
 public:
-    /// The shared engine. Its first backend is SDL_mixer, or silent when $SKYHOP_AUDIO is "silent".
+    /// The shared engine. Its first backend is SDL_mixer unless the host chose another through useBackend.
     static AudioEngine* getInstance();
     /// Destroys the shared engine and closes its device (the next getInstance starts afresh).
     static void end();

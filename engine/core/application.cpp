@@ -11,6 +11,7 @@ namespace kit {
 namespace {
 Application* g_shared = nullptr;
 std::string g_languageOverride;
+std::string g_deviceLanguage;
 
 struct LanguageCode {
     const char* code;
@@ -74,6 +75,8 @@ const char* Application::codeOfLanguage(LanguageType language) {
 
 void Application::setLanguageOverride(const std::string& code) { g_languageOverride = code; }
 
+void Application::setDeviceLanguage(const std::string& locale) { g_deviceLanguage = locale; }
+
 bool Application::applyCommandLine(int argc, const char* const argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (!argv[i]) continue;
@@ -91,8 +94,7 @@ bool Application::applyCommandLine(int argc, const char* const argv[]) {
 
 LanguageType Application::getCurrentLanguage() {
     if (!g_languageOverride.empty()) return languageFromCode(g_languageOverride);
-    const char* env = std::getenv("LANG");
-    return env && *env ? languageFromCode(env) : LanguageType::ENGLISH;
+    return g_deviceLanguage.empty() ? LanguageType::ENGLISH : languageFromCode(g_deviceLanguage);
 }
 
 std::string Application::getCurrentLanguageCode() { return codeOfLanguage(getCurrentLanguage()); }

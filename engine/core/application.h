@@ -50,14 +50,16 @@ public:
     void enterForeground();
     bool isInBackground() const { return inBackground_; }
 
-    /// The device language: the override when set, else $LANG, else English. Static, so it
-    /// answers before the application object exists.
+    /// The device language: the override when set, else the host's locale, else English.
+    /// Static, so it answers before the application object exists.
     static LanguageType getCurrentLanguage();
     /// Two-letter code of getCurrentLanguage() ("en", "ja", "ko", ...).
     static std::string getCurrentLanguageCode();
 
     /// Sets the language from a code such as "ja", "ko-KR" or "ja_JP.UTF-8"; "" clears it.
     static void setLanguageOverride(const std::string& code);
+    /// The host's locale (such as "ja_JP.UTF-8", from the desktop's $LANG); "" for none.
+    static void setDeviceLanguage(const std::string& locale);
     /// Takes "--lang CODE" or "--lang=CODE" from a command line; true when found.
     static bool applyCommandLine(int argc, const char* const argv[]);
     /// The language of a code or locale name (unknown ones are English).

@@ -55,16 +55,34 @@ bool isBlendFactor(uint32_t f) {
     }
 }
 
+struct SharedSeed {
+    bool set = false;
+    uint32_t seed = 0;
+    uint32_t emitters = 0;  // made since the seed was set
+};
+
+SharedSeed& sharedSeed() {
+    static SharedSeed shared;
+    return shared;
+}
+
 uint32_t initialSeed() {
     // Repeatable runs share the game's seed; otherwise every emitter differs.
-    static uint32_t counter = 0;
-    if (const char* s = std::getenv("SKYHOP_SEED"); s && *s)
-        return uint32_t(std::strtoul(s, nullptr, 10)) * 2654435761u + (++counter);
+    SharedSeed& shared = sharedSeed();
+    if (shared.set) return shared.seed * 2654435761u + (++shared.emitters);
     std::random_device rd;
     return rd();
 }
 
 }  // namespace
+
+void ParticleSystem::setSharedSeed(uint32_t seed) {
+    sharedSeed() = SharedSeed{true, seed, 0};
+}
+
+void ParticleSystem::clearSharedSeed() {
+    sharedSeed() = SharedSeed{};
+}
 
 ParticleSystem::ParticleSystem() : rng_(initialSeed()) {}
 

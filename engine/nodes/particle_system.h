@@ -63,6 +63,11 @@ public:
     bool isAutoRemoveOnFinish() const { return autoRemoveOnFinish_; }
     /// Seeds this emitter's random source (repeatable pictures in tests).
     void setRandomSeed(uint32_t seed) { rng_.seed(seed); }
+    /// Emitters made from now on draw from seeds derived from seed, one after another, so a seeded
+    /// run repeats its particles; the game's seed setter calls this.
+    static void setSharedSeed(uint32_t seed);
+    /// Emitters made from now on draw from the system's random source (the default).
+    static void clearSharedSeed();
 
     // --- settings -----------------------------------------------------------------------------
     /// The emitter's origin relative to the node (points).

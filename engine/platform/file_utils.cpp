@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <signal.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,33 +26,6 @@ std::string withSlash(std::string dir) {
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string envOrEmpty(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-std::string defaultResourceRoot() {
-    std::string root = envOrEmpty("SKYHOP_ASSETS");
-#ifdef SKYHOP_DEFAULT_ASSETS
-    if (root.empty()) root = SKYHOP_DEFAULT_ASSETS;
-#endif
-    return withSlash(root);
-}
-
-std::string defaultWritablePath() {
-    std::string dir = envOrEmpty("SKYHOP_DATA_DIR");
-    if (!dir.empty()) return withSlash(dir);
-    // XDG says a relative value is invalid and must be ignored.
-    dir = envOrEmpty("XDG_DATA_HOME");
-    if (!dir.empty() && dir[0] == '/') return withSlash(dir) + "skyhop/";
-    std::string home = envOrEmpty("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
-    }
-    if (home.empty()) home = "/tmp";
-    return withSlash(home) + ".local/share/skyhop/";
 }
 
 bool readWholeFile(const std::string& path, std::string* out) {
@@ -113,11 +85,11 @@ FileUtils::FileUtils() { resetToDefaults(); }
 
 void FileUtils::resetToDefaults() {
     std::lock_guard<std::mutex> lock(mutex_);
-    resourceRoot_ = defaultResourceRoot();
+    resourceRoot_.clear();
     resolutions_.clear();
     searchPaths_.clear();
     fullPathCache_.clear();
-    writablePath_ = defaultWritablePath();
+    writablePath_.clear();
     writableMade_ = false;
 }
 
@@ -220,7 +192,7 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath) c
 
 std::string FileUtils::getWritablePath() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!writableMade_) {
+    if (!writableMade_ && !writablePath_.empty()) {
         if (createDirectories(writablePath_)) {
             writableMade_ = true;
         } else {

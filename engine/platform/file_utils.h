@@ -18,7 +18,7 @@ public:
 
     /// The folder relative search paths start from; a trailing '/' is added when missing.
     void setResourceRoot(const std::string& dir);
-    /// The resource root, ending with '/' ($SKYHOP_ASSETS, else the build's assets/ folder).
+    /// The resource root, ending with '/'; "" (the current folder) until the host sets one.
     const std::string& getResourceRoot() const;
 
     /// Subfolders tried before the folder itself, in order (e.g. {"hd"}); "" is always tried last.
@@ -42,8 +42,8 @@ public:
     /// The whole file as bytes; empty when it is missing or unreadable.
     std::vector<uint8_t> getDataFromFile(const std::string& nameOrPath) const;
 
-    /// The folder of the player's data, ending with '/', made on first use: $SKYHOP_DATA_DIR,
-    /// else $XDG_DATA_HOME/skyhop, else ~/.local/share/skyhop.
+    /// The folder of the player's data, ending with '/', made on first use; "" (the current
+    /// folder) until the host sets one, as every host does before its first save.
     std::string getWritablePath() const;
     /// Replaces the writable folder (the host's data folder); made on first use.
     void setWritablePath(const std::string& dir);
@@ -67,7 +67,7 @@ public:
 
     /// Forgets the cached name lookups (after files were added or removed under the root).
     void purge();
-    /// Back to the start-up state: default root and writable folder, no resolution folders,
+    /// Back to the start-up state: no root and no writable folder, no resolution folders,
     /// the root as the only search path (tests).
     void resetToDefaults();
 

@@ -521,13 +521,13 @@ int runDesktop(int argc, char** argv) {
 
     if (options.hasSeed) {
         Utils::setRandomSeed(options.seed);
-        // The engine's own random users (particles) read the variable.
-        setenv("SKYHOP_SEED", std::to_string(options.seed).c_str(), 1);
-    } else if (const char* env = std::getenv("SKYHOP_SEED")) {
-        if (*env && !Utils::seedRandomFromEnvironment()) {
+    } else if (const char* env = std::getenv("SKYHOP_SEED"); env && *env) {
+        unsigned long long seed = 0;
+        if (!parseUnsigned(env, 0xFFFFFFFFull, &seed)) {
             std::fprintf(stderr, "skyhop: SKYHOP_SEED=\"%s\" is not a number from 0 to 4294967295\n", env);
             return kExitUsage;
         }
+        Utils::setRandomSeed(static_cast<uint32_t>(seed));
     }
 
     TouchScript script;

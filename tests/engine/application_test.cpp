@@ -58,19 +58,17 @@ TEST(ApplicationTest, LanguageComesFromTheOverrideThenLang) {
         EXPECT_EQ(Application::languageFromCode(c.code), c.language) << c.code;
     EXPECT_EQ(static_cast<int>(LanguageType::JAPANESE), 9) << "the game compares with 9";
 
-    const char* saved = std::getenv("LANG");
-    const std::string keep = saved ? saved : "";
     Application::setLanguageOverride("");
-    setenv("LANG", "ko_KR.UTF-8", 1);
+    Application::setDeviceLanguage("ko_KR.UTF-8");
     EXPECT_EQ(Application::getCurrentLanguage(), LanguageType::KOREAN);
     EXPECT_EQ(Application::getCurrentLanguageCode(), "ko");
-    unsetenv("LANG");
+    Application::setDeviceLanguage("");
     EXPECT_EQ(Application::getCurrentLanguage(), LanguageType::ENGLISH);
 
     const char* argv[] = {"skyhop", "--headless", "--lang", "ja"};
     EXPECT_TRUE(Application::applyCommandLine(4, argv));
-    setenv("LANG", "ko_KR.UTF-8", 1);
-    EXPECT_EQ(Application::getCurrentLanguage(), LanguageType::JAPANESE) << "--lang wins over LANG";
+    Application::setDeviceLanguage("ko_KR.UTF-8");
+    EXPECT_EQ(Application::getCurrentLanguage(), LanguageType::JAPANESE) << "--lang wins over the locale";
     const char* argv2[] = {"skyhop", "--lang=en"};
     EXPECT_TRUE(Application::applyCommandLine(2, argv2));
     EXPECT_EQ(Application::getCurrentLanguageCode(), "en");
@@ -78,10 +76,7 @@ TEST(ApplicationTest, LanguageComesFromTheOverrideThenLang) {
     EXPECT_FALSE(Application::applyCommandLine(2, argv3)) << "no value";
 
     Application::setLanguageOverride("");
-    if (saved)
-        setenv("LANG", keep.c_str(), 1);
-    else
-        unsetenv("LANG");
+    Application::setDeviceLanguage("");
 }
 
 }  // namespace

@@ -132,58 +132,15 @@ TEST_F(FileUtilsTest, WholeFileReads) {
     EXPECT_EQ(fu->getStringFromFile("big.bin"), big);
 }
 
-TEST_F(FileUtilsTest, WritableFolderFromEnvironment) {
-    const char* savedData = getenv("SKYHOP_DATA_DIR");
-    const char* savedXdg = getenv("XDG_DATA_HOME");
-    const char* savedHome = getenv("HOME");
-    const std::string keepData = savedData ? savedData : "", keepXdg = savedXdg ? savedXdg : "",
-                      keepHome = savedHome ? savedHome : "";
-
-    struct Case {
-        const char* data;
-        const char* xdg;
-        const char* home;
-        std::string expected;
-    };
-    const std::string r = root.path();
-    const std::vector<Case> cases = {
-        {"data/a/b", "xdg", "home", "data/a/b/"},
-        {nullptr, "xdg", "home", "xdg/skyhop/"},
-        {nullptr, nullptr, "home", "home/.local/share/skyhop/"},
-        {"", "", "home2", "home2/.local/share/skyhop/"},  // empty values count as unset
-    };
-    for (const auto& c : cases) {
-        auto set = [&](const char* name, const char* v) {
-            if (v) setenv(name, v[0] ? (r + v).c_str() : "", 1);
-            else unsetenv(name);
-        };
-        set("SKYHOP_DATA_DIR", c.data);
-        set("XDG_DATA_HOME", c.xdg);
-        set("HOME", c.home);
-        fu->resetToDefaults();
-        const std::string w = fu->getWritablePath();
-        EXPECT_EQ(w, r + c.expected);
-        struct stat st;
-        EXPECT_TRUE(stat(w.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << w << " was not made";
-    }
-    // A relative XDG_DATA_HOME is invalid and ignored.
-    unsetenv("SKYHOP_DATA_DIR");
-    setenv("XDG_DATA_HOME", "relative/dir", 1);
-    setenv("HOME", (r + "home3").c_str(), 1);
+TEST_F(FileUtilsTest, TheHostNamesTheWritableFolder) {
+    // No folder until the host names one: nothing is made.
     fu->resetToDefaults();
-    EXPECT_EQ(fu->getWritablePath(), r + "home3/.local/share/skyhop/");
-
-    // The host's folder replaces all of that.
-    fu->setWritablePath(r + "host/files");
-    EXPECT_EQ(fu->getWritablePath(), r + "host/files/");
-
-    auto restore = [](const char* name, const char* saved, const std::string& value) {
-        if (saved) setenv(name, value.c_str(), 1);
-        else unsetenv(name);
-    };
-    restore("SKYHOP_DATA_DIR", savedData, keepData);
-    restore("XDG_DATA_HOME", savedXdg, keepXdg);
-    restore("HOME", savedHome, keepHome);
+    EXPECT_EQ(fu->getWritablePath(), "");
+    fu->setWritablePath(root.path() + "host/files");
+    const std::string w = fu->getWritablePath();
+    EXPECT_EQ(w, root.path() + "host/files/");
+    struct stat st;
+    EXPECT_TRUE(stat(w.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << w << " was not made";
 }
 
 TEST_F(FileUtilsTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {

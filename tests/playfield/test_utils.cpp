@@ -6,6 +6,7 @@
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "base/value.h"
+#include "nodes/particle_system.h"
 
 #include <gtest/gtest.h>
 
@@ -58,18 +59,35 @@ TEST_F(SeededRandomTest, SameSeedGivesSameSequenceAndSystemSourceIsSeparate) {
     EXPECT_GT(sys.size(), 1u);
 }
 
-TEST_F(SeededRandomTest, SeedFromEnvironmentAcceptsNumbersOnly) {
-    ::setenv("SKYHOP_SEED", "42", 1);
-    EXPECT_TRUE(Utils::seedRandomFromEnvironment());
-    const uint32_t first = Utils::getRandomU32();
+// The one seed setter also seeds the particles: emitters made after the same seed emit the same
+// particles, and the system source makes them differ again.
+TEST_F(SeededRandomTest, TheSeedAlsoRepeatsTheParticlesOfNewEmitters) {
+    kit::AutoreleasePool pool;
+    auto emitted = [] {
+        kit::ParticleSystem* p = kit::ParticleSystem::createWithTotalParticles(20);
+        p->setEmissionRate(600.f);
+        p->setLife(2.f);
+        p->setSpeed(50.f);
+        p->setSpeedVar(40.f);
+        p->setAngleVar(180.f);
+        p->setPosVar(kit::Vec2(30.f, 30.f));
+        for (int i = 0; i < 6; ++i) p->update(1.f / 60.f);
+        std::vector<float> xy;
+        for (size_t i = 0; i < p->getParticleCount(); ++i) {
+            xy.push_back(p->getParticlePosition(i).x);
+            xy.push_back(p->getParticlePosition(i).y);
+        }
+        return xy;
+    };
     Utils::setRandomSeed(42);
-    EXPECT_EQ(Utils::getRandomU32(), first);
+    const std::vector<float> first = emitted(), second = emitted();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second) << "two emitters of one run differ";
+    Utils::setRandomSeed(42);
+    EXPECT_EQ(emitted(), first);
+    EXPECT_EQ(emitted(), second);
     Utils::setSystemRandom();
-    ::setenv("SKYHOP_SEED", "forty-two", 1);
-    EXPECT_FALSE(Utils::seedRandomFromEnvironment());
-    EXPECT_FALSE(Utils::isRandomSeeded());
-    ::unsetenv("SKYHOP_SEED");
-    EXPECT_FALSE(Utils::seedRandomFromEnvironment());
+    EXPECT_NE(emitted(), first);
 }
 
 TEST_F(SeededRandomTest, ShuffleKeepsElementsReachesEveryOrderAndLeavesTinyArraysAlone) {

@@ -22,6 +22,7 @@ namespace {
 class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        FileUtils::getInstance()->setResourceRoot(SKYHOP_TEST_ASSETS);
         FileUtils::getInstance()->setSearchResolutionsOrder({"hd"});
         Director::getInstance()->setContentScaleFactor(2.f);
     }

@@ -26,6 +26,7 @@ protected:
         d->setOpenGLView(view);
         d->setDesignResolutionSize(120, 180, ResolutionPolicy::FIXED_WIDTH);
         d->setContentScaleFactor(2.f);
+        FileUtils::getInstance()->setResourceRoot(SKYHOP_TEST_ASSETS);
         FileUtils::getInstance()->setSearchResolutionsOrder({"hd"});
         Renderer::getInstance()->setClearColor(Color4F(0, 0, 0, 1));
     }
