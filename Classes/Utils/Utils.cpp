@@ -4,7 +4,7 @@
 
 #include "core/application.h"
 #include "core/director.h"
-#include "nodes/animation.h"
+#include "nodes/frame_animation.h"
 #include "nodes/particle_system.h"
 #include "nodes/sprite_frame_cache.h"
 

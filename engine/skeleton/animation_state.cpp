@@ -1,6 +1,6 @@
 #include "skeleton/animation_state.h"
 
-#include "skeleton/animation.h"
+#include "skeleton/skeleton_clip.h"
 #include "skeleton/skeleton.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // degrees counter-clockwise.
 
 #include "base/geometry.h"
-#include "skeleton/animation.h"
+#include "skeleton/skeleton_clip.h"
 #include "skeleton/atlas.h"
 
 #include <memory>

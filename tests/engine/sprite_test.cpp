@@ -5,7 +5,7 @@
 
 #include "actions/action_composite.h"
 #include "actions/action_instant.h"
-#include "nodes/animation.h"
+#include "nodes/frame_animation.h"
 #include "nodes/scene.h"
 #include "nodes/sprite.h"
 #include "nodes/sprite_batch_node.h"

@@ -300,7 +300,7 @@ TEST(UtilsScreen, SizeCentreAndLanguageComeFromTheEngine) {
 
 }  // namespace
 
-#include "nodes/animation.h"
+#include "nodes/frame_animation.h"
 #include "nodes/sprite_frame_cache.h"
 #include "platform/file_utils.h"
 

@@ -1,4 +1,4 @@
-#include "skeleton/animation.h"
+#include "skeleton/skeleton_clip.h"
 
 #include "skeleton/skeleton.h"
 

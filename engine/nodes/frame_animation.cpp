@@ -1,4 +1,4 @@
-#include "nodes/animation.h"
+#include "nodes/frame_animation.h"
 
 #include "nodes/sprite.h"
 #include "nodes/sprite_frame.h"
