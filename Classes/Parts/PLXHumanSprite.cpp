@@ -51,11 +51,15 @@ kit::SkeletonAnimation* PLXHumanSprite::getSpine() const {
 void PLXHumanSprite::pauseSprites() {
     PLXB2Sprite::pauseSprites();
     if (kit::SkeletonAnimation* spine = getSpine()) spine->pauseSchedulerAndActions();
+    // The effect's growth runs on the effect itself: holding only the player would let it grow
+    // and vanish behind the pause panel.
+    if (jumpEffect) jumpEffect->pauseSchedulerAndActions();
 }
 
 void PLXHumanSprite::resumeSprites() {
     PLXB2Sprite::resumeSprites();
     if (kit::SkeletonAnimation* spine = getSpine()) spine->resumeSchedulerAndActions();
+    if (jumpEffect) jumpEffect->resumeSchedulerAndActions();
 }
 
 void PLXHumanSprite::updateDirection(HumanDirection d) {

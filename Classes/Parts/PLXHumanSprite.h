@@ -29,7 +29,9 @@ public:
     ~PLXHumanSprite() override;
 
     bool init() override;
+    /// Holds the skeleton and the jump effect with the player.
     void pauseSprites() override;
+    /// Releases the skeleton and the jump effect with the player.
     void resumeSprites() override;
     /// Whether direction changes are accepted.
     virtual bool getDirectionEnable() const { return directionEnable; }

@@ -12,24 +12,15 @@
 #include "Managers/PLXSoundBaseManager.h"
 #include "Managers/PLXSoundManager.h"
 #include "Scenes/CoverLayer.h"
+#include "Scenes/PLXGameBgLayer.h"
+#include "Scenes/PLXGameInfoLayer.h"
 #include "Scenes/PLXGameMainLayer.h"
 #include "Scenes/PLXGamePauseLayer.h"
+#include "Scenes/PLXGameResultLayer.h"
+#include "Scenes/PLXModeScene.h"
+#include "Scenes/PLXTopScene.h"
 #include "Utils/LocalizedString.h"
 #include "Utils/Utils.h"
-
-// The display, sky and result panel join the scene in the next step.
-#if 0
-#include "Scenes/PLXGameInfoLayer.h"
-#define SKYHOP_HAS_INFO_LAYER 1
-#endif
-#if 0
-#include "Scenes/PLXGameResultLayer.h"
-#define SKYHOP_HAS_RESULT_LAYER 1
-#endif
-#if 0
-#include "Scenes/PLXGameBgLayer.h"
-#define SKYHOP_HAS_BG_LAYER 1
-#endif
 
 #include "actions/action_composite.h"
 #include "actions/action_instant.h"
@@ -121,33 +112,27 @@ bool PLXGameScene::init() {
     addChild(mainLayer, 1, kGameSceneTagMain);
     mainLayer->gameScene = this;
 
-#ifdef SKYHOP_HAS_INFO_LAYER
     PLXGameInfoLayer* infoLayer = PLXGameInfoLayer::create();
     if (!infoLayer) return false;
     addChild(infoLayer, 2, kGameSceneTagInfo);
     infoLayer->scene = this;
     infoLayer->mainLayer = mainLayer;
-#endif
 
     PLXGamePauseLayer* pauseLayer = PLXGamePauseLayer::create();
     if (!pauseLayer) return false;
     addChild(pauseLayer, 4, kGameSceneTagPause);
     pauseLayer->scene = this;
 
-#ifdef SKYHOP_HAS_RESULT_LAYER
     PLXGameResultLayer* resultLayer = PLXGameResultLayer::create();
     if (!resultLayer) return false;
     addChild(resultLayer, 5, kGameSceneTagResult);
-    resultLayer->scene = this;
-#endif
+    resultLayer->setScene(this);
 
-#ifdef SKYHOP_HAS_BG_LAYER
     PLXGameBgLayer* bgLayer = PLXGameBgLayer::create();
     if (!bgLayer) return false;
     addChild(bgLayer, 0, kGameSceneTagBg);
     bgLayer->scene = this;
     bgLayer->mainLayer = mainLayer;
-#endif
 
     CoverLayer* cover = CoverLayer::create();
     if (!cover) return false;
@@ -173,9 +158,9 @@ void PLXGameScene::onEnter() {
     os()->hideMyBanner();
     os()->precacheVideoAds();
 
-    setVisibleIf(getChildByTag(kGameSceneTagInfo), true);
-    setVisibleIf(getChildByTag(kGameSceneTagPause), false);
-    setVisibleIf(getChildByTag(kGameSceneTagResult), false);
+    setVisibleIf(getInfoLayer(), true);
+    setVisibleIf(getPauseLayer(), false);
+    setVisibleIf(getResultLayer(), false);
 
     onLoad();
 }
@@ -194,9 +179,9 @@ void PLXGameScene::onExit() {
 // --- states and layers ---------------------------------------------------------------------------
 
 void PLXGameScene::updateLayer(GameState state) {
-    setVisibleIf(getChildByTag(kGameSceneTagInfo), state != kGameStatePaused && state != kGameStateOver);
-    setVisibleIf(getChildByTag(kGameSceneTagPause), state == kGameStatePaused);
-    setVisibleIf(getChildByTag(kGameSceneTagResult), state == kGameStateOver);
+    setVisibleIf(getInfoLayer(), state != kGameStatePaused && state != kGameStateOver);
+    setVisibleIf(getPauseLayer(), state == kGameStatePaused);
+    setVisibleIf(getResultLayer(), state == kGameStateOver);
 }
 
 void PLXGameScene::onLoad() {
@@ -205,9 +190,7 @@ void PLXGameScene::onLoad() {
 
 void PLXGameScene::onLoadEnd(float) {
     os()->hideBanner();
-#ifdef SKYHOP_HAS_INFO_LAYER
     if (PLXGameInfoLayer* info = getInfoLayer()) info->showLabelStart();
-#endif
     gameState = kGameStatePlaying;
 }
 
@@ -225,7 +208,6 @@ void PLXGameScene::onGameover() {
     PLXGameMainLayer* mainLayer = getMainLayer();
     if (mainLayer) mainLayer->stopGame();
     saveData();
-#ifdef SKYHOP_HAS_INFO_LAYER
     if (PLXGameInfoLayer* info = getInfoLayer()) {
         if (manager()->activeMode != kGameModeTime100m || (mainLayer && mainLayer->getIsDropped()))
             info->showLabelGameover();
@@ -233,7 +215,6 @@ void PLXGameScene::onGameover() {
             info->showLabelFinish();
         info->hidePauseButton();
     }
-#endif
     gameState = kGameStateOver;
 }
 
@@ -258,9 +239,7 @@ void PLXGameScene::saveData() {
 }
 
 void PLXGameScene::onGameoverEnded() {
-#ifdef SKYHOP_HAS_RESULT_LAYER
     if (PLXGameResultLayer* result = getResultLayer()) result->showResult();
-#endif
     updateLayer(kGameStateOver);
     os()->showBanner();
     const int plays = manager()->getPlayCount();
@@ -297,9 +276,7 @@ void PLXGameScene::onPause() {
     if (gameState == kGameStatePlaying) {
         if (PLXGameMainLayer* mainLayer = getMainLayer()) mainLayer->pauseGame();
     }
-#ifdef SKYHOP_HAS_INFO_LAYER
     if (PLXGameInfoLayer* info = getInfoLayer()) info->pauseGame();
-#endif
     updateLayer(kGameStatePaused);
     // Started after the pause, so it runs while the scene's older timers and actions are held.
     runAction(kit::Sequence::create(kit::DelayTime::create(1.0f), kit::CallFunc::create([this] { onPauseBanner(); })));
@@ -317,9 +294,7 @@ void PLXGameScene::onResume() {
     if (gameState == kGameStatePaused) {
         if (PLXGameMainLayer* mainLayer = getMainLayer()) mainLayer->startGame();
     }
-#ifdef SKYHOP_HAS_INFO_LAYER
     if (PLXGameInfoLayer* info = getInfoLayer()) info->resumeGame();
-#endif
     updateLayer(kGameStatePlaying);
     os()->hideAdsResultBanner();
     os()->hideBanner();
@@ -352,14 +327,12 @@ void PLXGameScene::onRestart() {
 void PLXGameScene::onGotoMode() {
     if (!beginLeaving()) return;
     if (PLXSoundBaseManager* sound = PLXMainManager::getSoundManager()) sound->stopBgm();
-    // Until the mode select exists, a fresh run of the active mode.
-    finishLeaving(createSharedInstance());
+    finishLeaving(PLXModeScene::create());
 }
 
 void PLXGameScene::onGotoTop() {
     if (!beginLeaving()) return;
-    // Until the title screen exists, a fresh run of the active mode.
-    finishLeaving(createSharedInstance());
+    finishLeaving(PLXTopScene::create());
 }
 
 // --- continue with a video -----------------------------------------------------------------------
@@ -416,14 +389,10 @@ void PLXGameScene::onContinue() {
     if (CoverLayer* cover = getCoverLayer()) cover->hideCover();
     updateLayer(kGameStatePlaying);
     os()->hideBanner();
-#ifdef SKYHOP_HAS_INFO_LAYER
     if (PLXGameInfoLayer* info = getInfoLayer()) info->showLabelStart();
-#endif
     gameState = kGameStatePlaying;
     if (PLXGameMainLayer* mainLayer = getMainLayer()) mainLayer->continueGame();
-#ifdef SKYHOP_HAS_INFO_LAYER
     if (PLXGameInfoLayer* info = getInfoLayer()) info->continueGame();
-#endif
 }
 
 void PLXGameScene::onEnterBackground(kit::Ref*) {
@@ -445,11 +414,7 @@ PLXGameMainLayer* PLXGameScene::getMainLayer() const {
 }
 
 PLXGameInfoLayer* PLXGameScene::getInfoLayer() const {
-#ifdef SKYHOP_HAS_INFO_LAYER
     return dynamic_cast<PLXGameInfoLayer*>(getChildByTag(kGameSceneTagInfo));
-#else
-    return nullptr;
-#endif
 }
 
 PLXGamePauseLayer* PLXGameScene::getPauseLayer() const {
@@ -457,17 +422,9 @@ PLXGamePauseLayer* PLXGameScene::getPauseLayer() const {
 }
 
 PLXGameResultLayer* PLXGameScene::getResultLayer() const {
-#ifdef SKYHOP_HAS_RESULT_LAYER
     return dynamic_cast<PLXGameResultLayer*>(getChildByTag(kGameSceneTagResult));
-#else
-    return nullptr;
-#endif
 }
 
 PLXGameBgLayer* PLXGameScene::getBgLayer() const {
-#ifdef SKYHOP_HAS_BG_LAYER
     return dynamic_cast<PLXGameBgLayer*>(getChildByTag(kGameSceneTagBg));
-#else
-    return nullptr;
-#endif
 }

@@ -121,6 +121,7 @@ void Director::computeDeltaTime() {
     } else {
         deltaTime_ = std::chrono::duration<float>(now - lastFrame_).count();
         if (deltaTime_ < 0.f) deltaTime_ = 0.f;
+        if (deltaTime_ > kMaxFrameTime) deltaTime_ = kMaxFrameTime;
     }
     nextDeltaTimeZero_ = false;
     lastFrame_ = now;

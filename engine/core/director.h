@@ -23,6 +23,11 @@ constexpr const char* kEventComeToForeground = "event_come_to_foreground";
 
 class Director {
 public:
+    /// The longest frame time a wall-clock frame passes on (seconds): after a stall (a window
+    /// dragged, the process stopped) one frame advances the game by at most 1/15 s, so physics
+    /// and timers never take one huge step. Headless frames always use the animation interval.
+    static constexpr float kMaxFrameTime = 1.f / 15.f;
+
     static Director* getInstance();
 
     /// Runs the first scene at once (with a scene already running it acts as replaceScene).
@@ -70,9 +75,10 @@ public:
     TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_; }
     KeypadDispatcher* getKeypadDispatcher() const { return keypadDispatcher_; }
 
-    /// One frame: dt = the animation interval when the view is headless, the wall clock otherwise.
+    /// One frame: dt = the animation interval when the view is headless, the wall clock otherwise
+    /// (at most kMaxFrameTime).
     void mainLoop();
-    /// The frame time of the last frame (seconds).
+    /// The frame time of the last frame (seconds, at most kMaxFrameTime on the wall clock).
     float getDeltaTime() const { return deltaTime_; }
     /// Frames run since start (or since purge).
     unsigned int getTotalFrames() const { return totalFrames_; }

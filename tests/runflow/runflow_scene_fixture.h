@@ -73,9 +73,18 @@ protected:
         os()->reset();
         manager()->activeMode = kGameModeNormal;
         manager()->commonEt->isSound = true;
+        restartFrameLoop();
+    }
+
+    /// Whatever stopped the frame loop in an earlier test lets it go.
+    static void restartFrameLoop() {
+        manager()->startAnimation(kControlTypeAds);
+        manager()->startAnimation(kControlTypeBackground);
+        kit::Director::getInstance()->startAnimation();
     }
 
     void TearDown() override {
+        restartFrameLoop();
         kit::Director::getInstance()->purge();
         PLXGameScene::clearSharedInstance();
         scene = nullptr;
