@@ -4,6 +4,8 @@
 // source, silent recorded audio, the recording host stand-in and a private writable folder.
 
 #include "TestOsUtils.h"
+#include "game_fixture.h"
+#include "temp_dir.h"
 
 #include "Data/ContinueInfoEntity.h"
 #include "Data/PLXCommonInfoEntity.h"
@@ -26,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,11 +54,7 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::setLogToStderr(false);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("runflow_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::create_directories(dir_);
-        kit::FileUtils::getInstance()->setWritablePath(dir_.string() + "/");
-        kit::UserDefault::purge();
+        test_support::useWritableFolder(dir_.path());
         resetRecords();
         loadGameAssets();
         kit::Director* director = kit::Director::getInstance();
@@ -91,8 +87,6 @@ protected:
         manager()->activeMode = kGameModeNormal;
         Utils::setSystemRandom();
         os()->reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         kit::setLogToStderr(true);
     }
 
@@ -140,8 +134,7 @@ protected:
     kit::RecordingAudioBackend* audio = nullptr;
 
 private:
-    std::filesystem::path dir_;
-    static inline int counter_ = 0;
+    test_support::TempDir dir_;
 };
 
 }  // namespace runflow_test

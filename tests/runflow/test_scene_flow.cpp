@@ -12,6 +12,7 @@
 #include "Scenes/PLXGameResultLayer.h"
 #include "Scenes/PLXModeScene.h"
 #include "Scenes/PLXTopScene.h"
+#include "Utils/LocalizedString.h"
 
 #include "core/notification_center.h"
 #include "nodes/transition_scene.h"
@@ -205,8 +206,10 @@ TEST_F(RunFlowTest, AQuickResumeShowsNoPauseBanner) {
     scene->onPause();
     seconds(0.5f);
     scene->onResume();
+    field()->pauseGame();  // an untouched player would soon fall and end the run
     os()->clearCalls();
     seconds(1.f);
+    EXPECT_EQ(scene->gameState, kGameStatePlaying);
     EXPECT_EQ(adsCalls(), std::vector<std::string>{});
 }
 
@@ -471,7 +474,8 @@ TEST_F(RunFlowTest, RetryTappedTwiceQuicklyBuildsOneScene) {
     frame();
     tapAt(centre.x, retryY);
     EXPECT_EQ(PLXGameScene::sharedInstance(), first);
-    EXPECT_EQ(os()->callsNamed("hideMyBanner").size(), 1u);
+    seconds(0.5f);
+    EXPECT_EQ(os()->callsNamed("sendAnalyticsScene").size(), 1u) << "one scene built";
     seconds(0.5f);
     EXPECT_EQ(kit::Director::getInstance()->getRunningScene(), first);
 }
@@ -481,7 +485,8 @@ TEST_F(RunFlowTest, LeavingClearsTheContinueAndHidesTheResultBanners) {
     manager()->getContinueEt()->runContinue();
     os()->clearCalls();
     scene->onGotoMode();
-    EXPECT_EQ(adsCalls(), (std::vector<std::string>{"hideAdsResultBanner()", "hideMyBanner()"}));
+    EXPECT_EQ(adsCalls(), (std::vector<std::string>{"hideAdsResultBanner()", "hideMyBanner()",
+                                                    "sendAnalyticsScene(ModeView)"}));
     EXPECT_TRUE(manager()->getContinueEt()->canContinue());
     os()->clearCalls();
     scene->onRestart();
