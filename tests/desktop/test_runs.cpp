@@ -174,7 +174,7 @@ TEST_F(SkyhopRuns, AHeadlessAutoplayRunShowsThePlayField) {
     EXPECT_GT(colours.size(), 50u);
 
     // The outer strips are rock all the way up (the camera has left the ground behind by
-    // frame 600), in the colours of the wall pictures; the middle of the shaft is mostly open.
+    // frame 600), in the colours of the wall pictures.
     const kit::Color3B rock = wallColour();
     ASSERT_GT(rock.r + rock.g + rock.b, 150) << "no wall pictures found";
     for (int x : {6, 633}) {
@@ -185,7 +185,10 @@ TEST_F(SkyhopRuns, AHeadlessAutoplayRunShowsThePlayField) {
         EXPECT_NEAR(c.mean[1], rock.g, 30.0);
         EXPECT_NEAR(c.mean[2], rock.b, 30.0);
     }
-    EXPECT_GT(column(image, 320).dark, 0.5);
+    // The middle of the shaft shows the sky behind the field: bluer than any rock, never black.
+    const Column middle = column(image, 320);
+    EXPECT_LT(middle.dark, 0.05);
+    EXPECT_GT(middle.mean[2], rock.b + 40.0);
 }
 
 TEST_F(SkyhopRuns, TheSameSeedGivesTheSameRun) {

@@ -102,6 +102,8 @@ protected:
             record->lastScore = 0;
         }
         manager()->commonEt->isReview = false;
+        manager()->commonEt->isOver100m = false;
+        manager()->commonEt->isOver500m = false;
         manager()->getContinueEt()->clearData();
     }
     /// Sets the plays counted so far (all in the normal mode).

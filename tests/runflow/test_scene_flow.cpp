@@ -353,6 +353,7 @@ class ContinueTest : public RunFlowTest {
 protected:
     void SetUp() override {
         RunFlowTest::SetUp();
+        manager()->commonEt->isOver100m = true;  // no unlock message in the way
         startScene(kGameModeNormal);
         endRunToResult(150.0);
         os()->clearCalls();

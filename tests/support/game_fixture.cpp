@@ -25,6 +25,7 @@ void loadGameAssets() {
     frames->addSpriteFramesWithFile("game_parts_2.plist");
     frames->addSpriteFramesWithFile("game_parts_3.plist");
     frames->addSpriteFramesWithFile("cmm_parts_1_en.plist");
+    frames->addSpriteFramesWithFile("std_parts_1.plist");
 }
 
 void useGameScreen() {
