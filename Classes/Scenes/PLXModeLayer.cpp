@@ -6,10 +6,12 @@
 #include "Managers/PLXGameManager.h"
 #include "Managers/PLXMainManager.h"
 #include "Managers/PLXSoundBaseManager.h"
+#include "Parts/ScoreLabelSprite.h"
 #include "Scenes/MenuParts.h"
 #include "Scenes/PLXGameScene.h"
 #include "Scenes/PLXHowtoScene.h"
 #include "Scenes/PLXTopScene.h"
+#include "Utils/Utils.h"
 
 #include "actions/action_composite.h"
 #include "actions/action_interval.h"
@@ -92,10 +94,31 @@ bool PLXModeLayer::init() {
     const struct {
         GameMode mode;
         kit::MenuItem* item;
-    } modes[] = {{kGameModeNormal, normal}, {kGameModeHard, hard}, {kGameModeTime100m, time}};
+        const char* unit;
+        const char* format;
+        kit::Color3B colour;
+    } modes[] = {
+        {kGameModeNormal, normal, "m", "%.2f", kit::Color3B(255, 255, 255)},
+        {kGameModeHard, hard, "m", "%.2f", kit::Color3B(255, 255, 255)},
+        {kGameModeTime100m, time, "sec", "%.3f", kColorTime},
+    };
+    PLXGameManager* game = PLXMainManager::getGameManager();
     for (const auto& m : modes) {
         const float labelY = menu->getPosition().y + m.item->getPosition().y - 41.f;
-        // TODO(best label) the mode's best as a score label at (centre.x + 78, labelY).
+        ScoreLabelSprite* label = ScoreLabelSprite::create();
+        if (label) {
+            label->setScale(0.4f);
+            label->setAnchorPoint(kit::Vec2(1.f, 0.f));
+            label->setPosition(kit::Vec2(centre.x + 78.f, labelY));
+            label->setIsStroke(true);
+            label->setUnitString(m.unit, kScoreLabelUnitRight);
+            // The format redraws, so a best of 0 still shows its zeros.
+            label->setFormatString(m.format);
+            label->setColor(m.colour, Utils::getColor(m.colour, kit::Color3B(0, 0, 0), 0.1f));
+            PLXScoreInfoEntity* record = game->getScoreEt(m.mode);
+            label->setValue(record ? record->highScore : 0.0, false, 0.f);
+            addChild(label, 0);
+        }
         kit::Sprite* rank = kit::Sprite::create();
         rank->setPosition(kit::Vec2(centre.x + 91.f, labelY + 6.5f));
         addChild(rank, 0);
