@@ -1,0 +1,211 @@
+// The application object: its start-up, the design size of different screens, background and
+// foreground, and the renderer initialisation again after a GL context loss on every screen.
+
+#include "menus_fixture.h"
+
+#include "core/notification_center.h"
+#include "platform/views/offscreen_view.h"
+#include "render/renderer.h"
+
+#include <cmath>
+
+namespace menus_test {
+namespace {
+
+using App = GameTest;
+
+TEST_F(App, StartUpSetsTheEngineUpLoadsTheRecordsAndRunsTheTitle) {
+    manager()->normalScoreEt->highScore = 42.5;
+    manager()->saveData();
+    manager()->normalScoreEt->highScore = 0;
+    kit::Director* director = kit::Director::getInstance();
+    director->setAnimationInterval(1.0 / 30.0);
+    director->setDisplayStats(true);
+    start();
+    EXPECT_EQ(director->getOpenGLView(), view) << "the host's view is the shared one";
+    EXPECT_EQ(GameApp::sharedGLView(), view);
+    EXPECT_EQ(kit::Application::getInstance(), GameApp::sharedApp());
+    EXPECT_FALSE(director->isDisplayStats());
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
+    EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 2.f);
+    EXPECT_EQ(kit::FileUtils::getInstance()->getSearchResolutionsOrder(), std::vector<std::string>{"hd"});
+    EXPECT_DOUBLE_EQ(manager()->normalScoreEt->highScore, 42.5) << "records loaded";
+    // Every sound preloaded, the sheets of all five descriptions in the frame cache.
+    size_t preloaded = 0;
+    for (const std::string& c : audio->callTexts())
+        if (c.rfind("preloadEffect(", 0) == 0) ++preloaded;
+    EXPECT_EQ(preloaded, 9u);
+    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
+    for (const char* frame : {"top_bg.png", "mode_1_btn_u.png", "score_std_0.png", "cmm_btn_start_u.png"})
+        EXPECT_NE(frames->getSpriteFrameByName(frame), nullptr) << frame;
+    // The title runs at once, without a cross-fade.
+    EXPECT_NE(runningAs<PLXTopScene>(), nullptr);
+    EXPECT_EQ(analyticsScenes(), std::vector<std::string>{"TopView"});
+}
+
+struct Screen2 {
+    float w, h;         // pixels
+    float designH;      // points
+    bool tablet;
+};
+
+class DesignSize : public GameTest, public ::testing::WithParamInterface<Screen2> {};
+
+TEST_P(DesignSize, TheDesignIs320PointsWideAndFollowsTheAspectRatio) {
+    const Screen2& c = GetParam();
+    start(kit::GLView::createNull(kit::Size(c.w, c.h)));
+    const kit::Size win = kit::Director::getInstance()->getWinSize();
+    EXPECT_FLOAT_EQ(win.width, 320.f);
+    EXPECT_NEAR(win.height, c.designH, 1e-3);
+    EXPECT_EQ(os()->isTablet(), c.tablet);
+    // The mode select's top button sits higher on a tablet.
+    goTo(Screen::Mode);
+    EXPECT_FLOAT_EQ(items(layer<PLXModeLayer>()).at(3)->getPosition().y, c.tablet ? -147.f : -185.f);
+    // Buttons are where their pictures are whatever the scale: a touch finds the start again.
+    tap(items(layer<PLXModeLayer>()).at(3));
+    settle();
+    EXPECT_NE(runningAs<PLXTopScene>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DesignSize,
+                         ::testing::Values(Screen2{1080.f, 1920.f, 320.f * 16.f / 9.f, false},
+                                           Screen2{640.f, 1136.f, 568.f, false},
+                                           Screen2{768.f, 1024.f, 320.f * 4.f / 3.f, true},
+                                           Screen2{1242.f, 2688.f, 320.f * 2688.f / 1242.f, false}));
+
+TEST_F(App, BackgroundStopsTheLoopAndForegroundRestartsIt) {
+    start();
+    std::vector<std::string> posted;
+    kit::NotificationCenter* centre = kit::NotificationCenter::getInstance();
+    for (const char* name : {"notificationEnterBackground", "notificationEnterForeground"})
+        centre->addObserver(this, name, [&posted, name](kit::Ref*) { posted.push_back(name); });
+    kit::Director* director = kit::Director::getInstance();
+    GameApp::sharedApp()->enterBackground();
+    EXPECT_FALSE(director->isAnimating());
+    EXPECT_EQ(manager()->controlType, kControlTypeBackground);
+    const unsigned before = director->getTotalFrames();
+    frames(5);
+    EXPECT_EQ(director->getTotalFrames(), before) << "no frames in the background";
+    GameApp::sharedApp()->enterForeground();
+    EXPECT_TRUE(director->isAnimating());
+    frames(2);
+    EXPECT_GT(director->getTotalFrames(), before);
+    EXPECT_EQ(posted, (std::vector<std::string>{"notificationEnterBackground", "notificationEnterForeground"}));
+    centre->removeObserver(this, "notificationEnterBackground");
+    centre->removeObserver(this, "notificationEnterForeground");
+}
+
+TEST_F(App, AnInterstitialShownBeforeTheBackgroundKeepsTheLoopStoppedUntilItCloses) {
+    start();
+    kit::Director* director = kit::Director::getInstance();
+    os()->showAdsInterstitial();
+    ASSERT_FALSE(director->isAnimating());
+    GameApp::sharedApp()->enterBackground();
+    GameApp::sharedApp()->enterForeground();
+    EXPECT_FALSE(director->isAnimating()) << "only the advertisement's close restarts the loop";
+    os()->reserveCallback(kCallbackCloseAdsInterstitial);
+    EXPECT_TRUE(director->isAnimating());
+}
+
+TEST_F(App, WithoutAViewNothingStarts) {
+    EXPECT_FALSE(GameApp::initRenderer(nullptr, 640, 1136));
+    EXPECT_EQ(GameApp::sharedApp(), nullptr);
+    EXPECT_EQ(kit::Application::getInstance(), nullptr);
+}
+
+// --- a GL context loss ----------------------------------------------------------------------------
+
+class ContextLoss : public GameTest, public ::testing::WithParamInterface<Screen> {
+public:
+    static constexpr int kW = 160, kH = 284;
+
+    std::vector<uint8_t> pixels() {
+        frame();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(kit::Renderer::getInstance()->readPixels(px, w, h));
+        return px;
+    }
+    // Pixels that differ by more than a little in some channel.
+    static size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+            int d = 0;
+            for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(a[i + c]) - int(b[i + c])));
+            if (d > 8) ++n;
+        }
+        return n;
+    }
+};
+
+TEST_P(ContextLoss, RestoresTheScreenWithoutASecondApplication) {
+    kit::OffscreenView* offscreen = kit::OffscreenView::create(kW, kH);
+    ASSERT_NE(offscreen, nullptr) << "EGL surfaceless context (Mesa) is required";
+    start(offscreen);
+    goTo(GetParam());
+    GameApp* app = GameApp::sharedApp();
+    kit::Scene* scene = running();
+    const std::vector<uint8_t> before = pixels();
+    int comeBack = 0;
+    kit::NotificationCenter::getInstance()->addObserver(this, kit::kEventComeToForeground,
+                                                        [&comeBack](kit::Ref*) { ++comeBack; });
+
+    offscreen->dropContext();
+    frames(2);  // frames without a context draw nothing and do not fail
+    ASSERT_TRUE(offscreen->createContext());
+    kit::ScopedLogCapture log;
+    EXPECT_TRUE(GameApp::initRenderer(offscreen, kW, kH));
+    EXPECT_EQ(GameApp::sharedApp(), app) << "no second application";
+    EXPECT_EQ(kit::Application::getInstance(), app);
+    EXPECT_EQ(comeBack, 1);
+    EXPECT_FALSE(log.contains("BaseScene: init")) << "no scene was built again";
+    EXPECT_FALSE(log.contains("a second application"));
+    EXPECT_EQ(running(), scene) << "the screen carries on";
+
+    const std::vector<uint8_t> after = pixels();
+    // The textures came back: the screen looks as before (the title moves a little meanwhile).
+    EXPECT_LT(differing(before, after), before.size() / 4 / 100) << screenName(GetParam());
+    // And it still works: the back key asks, as before the loss.
+    os()->clearCalls();
+    EXPECT_TRUE(offscreen->handleBackKey());
+    EXPECT_EQ(os()->callsNamed("showDialog").size(), 1u);
+    kit::NotificationCenter::getInstance()->removeObserver(this, kit::kEventComeToForeground);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ContextLoss,
+                         ::testing::Values(Screen::Title, Screen::Mode, Screen::HowtoFromTitle,
+                                           Screen::HowtoBeforePlay),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             std::string n;
+                             for (const char* p = screenName(info.param); *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) n += *p;
+                             return n;
+                         });
+
+TEST_F(App, ARecreatedSurfaceWithANewViewBecomesTheSharedView) {
+    kit::OffscreenView* first = kit::OffscreenView::create(ContextLoss::kW, ContextLoss::kH);
+    ASSERT_NE(first, nullptr);
+    start(first);
+    settle();
+    GameApp* app = GameApp::sharedApp();
+    first->dropContext();
+    kit::OffscreenView* second = kit::OffscreenView::create(ContextLoss::kW, ContextLoss::kH);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(GameApp::initRenderer(second, ContextLoss::kW, ContextLoss::kH));
+    EXPECT_EQ(GameApp::sharedApp(), app);
+    EXPECT_EQ(GameApp::sharedGLView(), second);
+    EXPECT_EQ(kit::Director::getInstance()->getOpenGLView(), second);
+    EXPECT_FLOAT_EQ(kit::Director::getInstance()->getWinSize().width, 320.f) << "the design carries over";
+    view = second;
+    frame();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(kit::Renderer::getInstance()->readPixels(px, w, h));
+    size_t lit = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        if (px[i] + px[i + 1] + px[i + 2] > 60) ++lit;
+    EXPECT_GT(lit, px.size() / 4 / 2) << "the title is drawn in the new context";
+}
+
+}  // namespace
+}  // namespace menus_test
