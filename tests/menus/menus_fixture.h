@@ -5,6 +5,8 @@
 // source. Buttons are pressed by touching their pictures' positions through the view.
 
 #include "TestOsUtils.h"
+#include "game_fixture.h"
+#include "temp_dir.h"
 
 #include "Data/BaseData.h"
 #include "Data/ContinueInfoEntity.h"
@@ -38,11 +40,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #ifndef MENUS_LANG
@@ -73,9 +73,8 @@ public:
     void SetUp() override {
         kit::setLogToStderr(false);
         kit::Application::setLanguageOverride(MENUS_LANG);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("menus_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::create_directories(dir_);
+        dir_ = std::make_unique<test_support::TempDir>();
+        ASSERT_FALSE(dir_->path().empty());
         kit::FileUtils* files = kit::FileUtils::getInstance();
         files->setResourceRoot(SKYHOP_TEST_ASSETS);
         useWritableFolder();
@@ -95,17 +94,12 @@ public:
         kit::AudioEngine::getInstance()->useBackend(nullptr);
         Utils::setSystemRandom();
         os()->reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        dir_.reset();
         kit::setLogToStderr(true);
     }
 
     /// The settings store and the key/value data are read again from the test's folder.
-    void useWritableFolder() {
-        kit::FileUtils::getInstance()->setWritablePath(dir_.string() + "/");
-        kit::UserDefault::purge();
-        BaseData::purgeDataDictionary();
-    }
+    void useWritableFolder() { test_support::useWritableFolder(dir_->path()); }
 
     /// The records of a first start (the manager lives for the process, tests share it).
     static void freshRecords() {
@@ -237,14 +231,13 @@ public:
 
     static PLXGameManager* manager() { return PLXMainManager::getGameManager(); }
     static TestOsUtils* os() { return TestOsUtils::instance(); }
-    std::string folder() const { return dir_.string() + "/"; }
+    std::string folder() const { return dir_->path(); }
 
     kit::GLView* view = nullptr;  // the Director's; alive while the game runs
     kit::RecordingAudioBackend* audio = nullptr;
 
 private:
-    std::filesystem::path dir_;
-    static inline int counter_ = 0;
+    std::unique_ptr<test_support::TempDir> dir_;
 };
 
 }  // namespace menus_test
