@@ -1,0 +1,177 @@
+package jp.plumet.cmm;
+
+import java.io.FileReader;
+import java.io.IOException;
+import java.io.InputStreamReader;
+import java.io.Reader;
+import java.nio.charset.StandardCharsets;
+import java.util.List;
+
+import jp.qeld.skyHop.SkyHop;
+import kit.KitRenderer;
+
+/**
+ * The run command of the JVM host (hosts/jvm/run): plays the game through libskyhop.so on one GL
+ * thread, headless, with touches from a script, and prints one summary line per run, as the
+ * host sees it: the mode (the play screen's name), the frames of the run and the scores the game
+ * sent to the leaderboards during it (the bests).
+ */
+public final class HostMain {
+    private HostMain() {}
+
+    private static final String USAGE =
+        "usage: run [--script FILE|-] [--frames N] [--fps N] [--size WxH] [--assets DIR] [--data DIR]\n"
+      + "           [--lang en|ja|ko] [--offline] [--no-video-stock]\n"
+      + "  --script FILE  touches to play (the desktop program's script format; - reads standard input)\n"
+      + "  --frames N     stop after N frames (default 36000)\n"
+      + "  --fps N        frames a second on the wall clock (default 60; 0 as fast as possible)\n"
+      + "  --size WxH     surface size in pixels (default 640x1136)\n"
+      + "  --assets DIR, --data DIR, --lang CODE   what nativeSetContext is given\n"
+      + "  --offline      network state 0; --no-video-stock: every video fails\n";
+
+    public static void main(String[] args) throws Exception {
+        String scriptPath = null, assets = "", data = "", lang = "";
+        long frames = 36000;
+        int fps = 60, width = 640, height = 1136;
+        try {
+            for (int i = 0; i < args.length; i++) {
+                String a = args[i];
+                switch (a) {
+                    case "--script": scriptPath = value(args, ++i, a); break;
+                    case "--frames": frames = Long.parseLong(value(args, ++i, a)); break;
+                    case "--fps": fps = Integer.parseInt(value(args, ++i, a)); break;
+                    case "--size": {
+                        String[] wh = value(args, ++i, a).split("x");
+                        if (wh.length != 2) throw new IllegalArgumentException("--size takes WxH");
+                        width = Integer.parseInt(wh[0]);
+                        height = Integer.parseInt(wh[1]);
+                        if (width < 1 || height < 1) throw new IllegalArgumentException("--size takes positive WxH");
+                        break;
+                    }
+                    case "--assets": assets = value(args, ++i, a); break;
+                    case "--data": data = value(args, ++i, a); break;
+                    case "--lang": lang = value(args, ++i, a); break;
+                    case "--offline": SkyHop.networkState = 0; break;
+                    case "--no-video-stock": SkyHop.videoStock = false; break;
+                    case "--help": System.out.print(USAGE); return;
+                    default: throw new IllegalArgumentException("unknown option " + a);
+                }
+            }
+            if (frames < 1) throw new IllegalArgumentException("--frames takes a positive number");
+        } catch (IllegalArgumentException e) {
+            System.err.println("run: " + e.getMessage());
+            System.err.print(USAGE);
+            System.exit(2);
+        }
+        TouchScript script = new TouchScript();
+        if (scriptPath != null) {
+            try (Reader r = scriptPath.equals("-") ? new InputStreamReader(System.in, StandardCharsets.UTF_8)
+                                                   : new FileReader(scriptPath, StandardCharsets.UTF_8)) {
+                script = TouchScript.parse(r, scriptPath);
+            } catch (IOException e) {
+                System.err.println(e.getMessage());
+                System.exit(2);
+            }
+        }
+
+        GameActivity.loadLibrary();
+        KitRenderer.nativeSetContext(assets, data, lang);
+        GameDriver driver = new GameDriver(width, height);
+        RunWatcher watcher = new RunWatcher();
+        final List<TouchScript.Action> actions = script.actions();
+        final int[] next = {0};
+        final GameDriver d = driver;
+        long played = driver.play(fps, frames, new GameDriver.FrameHook() {
+            @Override
+            public void beforeFrame(long frame) {
+                while (next[0] < actions.size() && actions.get(next[0]).frame <= frame) {
+                    act(d, actions.get(next[0]++));
+                }
+            }
+
+            @Override
+            public boolean afterFrame(long frame) {
+                watcher.update(frame);
+                return true;
+            }
+        });
+        watcher.finish(played, Host.exitRequested ? "quit" : "limit");
+        driver.stop();
+        System.exit(driver.failure() == null ? 0 : 1);
+    }
+
+    private static String value(String[] args, int i, String option) {
+        if (i >= args.length) throw new IllegalArgumentException(option + " needs a value");
+        return args[i];
+    }
+
+    // On the GL thread, before the frame.
+    private static void act(GameDriver d, TouchScript.Action a) {
+        switch (a.kind) {
+            case "down": KitRenderer.nativeTouchesBegin(0, d.px(a.x), d.py(a.y)); break;
+            case "up": KitRenderer.nativeTouchesEnd(0, d.px(a.x), d.py(a.y)); break;
+            case "back": KitRenderer.nativeKeyDown(KitRenderer.KEYCODE_BACK); break;
+            case "pause": KitRenderer.nativeOnPause(); break;
+            case "resume": KitRenderer.nativeOnResume(); break;
+            case "answer-yes": SkyHop.answerOldestDialog(true); break;
+            case "answer-no": SkyHop.answerOldestDialog(false); break;
+            default: break;
+        }
+    }
+
+    /** Follows the host calls and prints a line per run. */
+    static final class RunWatcher {
+        private int seen = 0, runs = 0;
+        private String mode = null;
+        private long startFrame = 0;
+        private String best = "-";
+
+        void update(long frame) {
+            List<SkyHop.Call> calls = SkyHop.calls();
+            for (; seen < calls.size(); seen++) {
+                SkyHop.Call c = calls.get(seen);
+                if (c.name.equals("sendAnalyticsScene")) {
+                    String scene = (String) c.args.get(0);
+                    String m = modeOf(scene, "Game");
+                    if (m != null) {
+                        mode = m;
+                        startFrame = frame;
+                        best = "-";
+                    } else if (mode != null && modeOf(scene, "Result") != null) {
+                        print(frame, "result");
+                    }
+                } else if (c.name.equals("submitRankData") && mode != null && boardOf(mode).equals(c.args.get(0))) {
+                    best = (String) c.args.get(1);
+                }
+            }
+        }
+
+        void finish(long frame, String why) {
+            update(frame);
+            if (mode != null) print(frame, why);
+            System.out.println("skyhop-jvm: " + runs + " run(s), " + frame + " frames");
+        }
+
+        private void print(long frame, String end) {
+            runs++;
+            System.out.println("skyhop-jvm: run=" + runs + " mode=" + mode + " frames=" + (frame - startFrame)
+                               + " best=" + best + " end=" + end);
+            mode = null;
+        }
+
+        private static String modeOf(String scene, String prefix) {
+            if (scene.equals(prefix + "ScoreNormalView")) return "normal";
+            if (scene.equals(prefix + "ScoreHardView")) return "hard";
+            if (scene.equals(prefix + "TimeView")) return "time";
+            return null;
+        }
+
+        private static String boardOf(String mode) {
+            switch (mode) {
+                case "normal": return "jp.qeld.skyHop.score";
+                case "hard": return "jp.qeld.skyHop.scoreHard";
+                default: return "jp.qeld.skyHop.timeAttack100m";
+            }
+        }
+    }
+}

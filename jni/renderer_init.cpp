@@ -1,0 +1,31 @@
+// kit.KitRenderer.nativeInit: the renderer initialisation. The host calls it on its GL thread
+// whenever its surface (and with it the GL context) was made: the first call starts the
+// application, later ones restore the GL state in the new context.
+
+#include "GameApp.h"
+#include "Utils/Utils.h"
+
+#include "base/log.h"
+#include "platform/android/kit_renderer.h"
+#include "platform/views/host_view.h"
+
+#include <jni.h>
+
+extern "C" JNIEXPORT void JNICALL Java_kit_KitRenderer_nativeInit(JNIEnv*, jclass, jint width, jint height) {
+    kit::HostView* view = kit::hostSurfaceView(int(width), int(height));
+    if (!view) {
+        kit::log("nativeInit: no view for a surface of %dx%d", int(width), int(height));
+        return;
+    }
+    // The host's context when it made one current, else a surfaceless one of the view's own.
+    if (!view->attachContext()) {
+        kit::log("nativeInit: no GL context; nothing is drawn");
+    }
+    if (!GameApp::sharedApp()) {
+        // Repeatable runs for tests and demos; a phone sets no seed and keeps the system's source.
+        Utils::seedRandomFromEnvironment();
+    }
+    if (!GameApp::initRenderer(view, int(width), int(height))) {
+        kit::log("nativeInit: the application did not start");
+    }
+}
