@@ -231,6 +231,10 @@ FakeJni* FakeJni::from(JavaVM*) { return g_current; }
 
 void FakeJni::addClass(const std::string& className) { classes_[className] = true; }
 
+void FakeJni::addMethod(const std::string& className, const std::string& name, const std::string& signature) {
+    addMethod(className, name, signature, Method());
+}
+
 void FakeJni::addMethod(const std::string& className, const std::string& name, const std::string& signature,
                         Method m) {
     addClass(className);

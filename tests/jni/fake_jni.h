@@ -38,7 +38,9 @@ public:
 
     /// Declares a class (by "a/b/C" name) and a static method of it.
     void addMethod(const std::string& className, const std::string& name, const std::string& signature,
-                   Method method = Method());
+                   Method method);
+    /// The same, answering 0 / false.
+    void addMethod(const std::string& className, const std::string& name, const std::string& signature);
     /// Declares a class without methods.
     void addClass(const std::string& className);
     /// The method table entry, to change its answers.
