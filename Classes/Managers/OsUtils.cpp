@@ -158,7 +158,10 @@ void OsUtils::invokeCallback() {
         case kCallbackShowVideoAds:
             onShowVideoAds();
             kit::log("invokeCallback: onShowVideoAds");
-            if (videoClosed) PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
+            // A close reserved after the entries were taken restarted a loop that was still
+            // running; the stop just made would then hold for good.
+            if (videoClosed || isReserved(kCallbackCloseVideoAds))
+                PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
             break;
         case kCallbackCloseVideoAds:
             onCloseVideoAds();
@@ -182,6 +185,13 @@ void OsUtils::invokeCallback() {
         }
         entries.popBack();
     }
+}
+
+bool OsUtils::isReserved(CallbackType type) {
+    std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+    for (size_t i = 0; i < pendingCallbacks.size(); ++i)
+        if (pendingCallbacks.at(i)->intValue() == type) return true;
+    return false;
 }
 
 bool OsUtils::isTablet() {

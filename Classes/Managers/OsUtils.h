@@ -142,6 +142,9 @@ protected:
     /// reservations store their value and append their entry under one hold).
     std::recursive_mutex callbackMutex;
 
+    /// Whether an entry of type waits in pendingCallbacks (takes the lock).
+    bool isReserved(CallbackType type);
+
     /// Four zeros.
     static const SafeAreaInsets kSafeAreaInsetsZero;
 };

@@ -264,3 +264,35 @@ TEST_F(AndroidUtilsTest, TextReachesJavaAsUtf16WhateverItsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host whose video ends in the instant between the replay taking its entries and replaying
+// "shown": the close's restart comes before the stop and must not be lost.
+class LateCloseUtils : public AndroidUtils {
+public:
+    void onShowVideoAds() override {
+        reserveResultVideoAds(true);
+        reserveCallback(kCallbackCloseVideoAds);
+        AndroidUtils::onShowVideoAds();
+    }
+};
+
+TEST(AndroidUtilsReplay, AVideoClosedWhileItsShownEntryIsReplayedLetsTheLoopRunAgain) {
+    kit::setLogToStderr(false);
+    FakeJni fake;
+    kit::JniHelper::setJavaVM(fake.vm());
+    PLXGameManager* manager = PLXMainManager::getGameManager();
+    manager->startAnimation(manager->controlType);
+    LateCloseUtils utils;
+    utils.reserveCallback(kCallbackShowVideoAds);
+    utils.invokeCallback();
+    EXPECT_TRUE(manager->isAnimation) << "the frame loop stays stopped although the video was closed";
+    EXPECT_TRUE(kit::Director::getInstance()->isAnimating());
+    utils.invokeCallback();  // the close and the result, in the next frame
+    EXPECT_TRUE(manager->isAnimation);
+    kit::JniHelper::setJavaVM(nullptr);
+    kit::setLogToStderr(true);
+}
+
+}  // namespace
