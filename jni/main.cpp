@@ -1,5 +1,7 @@
 // The library's load hook and its platform bridge.
 
+#include "host_environment.h"
+
 #include "Managers/AndroidUtils.h"
 #include "platform/android/jni_helper.h"
 
@@ -15,5 +17,6 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     // The renderer's class is loaded by the application's class loader: threads the VM attaches
     // later find the host's classes through it.
     kit::JniHelper::setJavaVM(vm, "kit/KitRenderer");
+    skyhop::applyHostEnvironment();
     return JNI_VERSION_1_4;
 }

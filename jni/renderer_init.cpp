@@ -3,7 +3,6 @@
 // application, later ones restore the GL state in the new context.
 
 #include "GameApp.h"
-#include "Utils/Utils.h"
 
 #include "base/log.h"
 #include "platform/android/kit_renderer.h"
@@ -20,10 +19,6 @@ extern "C" JNIEXPORT void JNICALL Java_kit_KitRenderer_nativeInit(JNIEnv*, jclas
     // The host's context when it made one current, else a surfaceless one of the view's own.
     if (!view->attachContext()) {
         kit::log("nativeInit: no GL context; nothing is drawn");
-    }
-    if (!GameApp::sharedApp()) {
-        // Repeatable runs for tests and demos; a phone sets no seed and keeps the system's source.
-        Utils::seedRandomFromEnvironment();
     }
     if (!GameApp::initRenderer(view, int(width), int(height))) {
         kit::log("nativeInit: the application did not start");
