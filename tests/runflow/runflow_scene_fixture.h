@@ -34,8 +34,10 @@
 
 namespace runflow_test {
 
-inline void loadGameAssets(const std::string& lang = "en") {
+/// Loads the sheets of lang (again when force is set, after a test removed frames).
+inline void loadGameAssets(const std::string& lang = "en", bool force = false) {
     static std::string loaded;
+    if (force) loaded.clear();
     kit::FileUtils* files = kit::FileUtils::getInstance();
     files->setResourceRoot(SKYHOP_TEST_ASSETS);
     files->setSearchResolutionsOrder({"hd"});

@@ -126,6 +126,16 @@ TEST_F(RunFlowTest, BuildsEveryChildWithItsTagZOrderAndBackPointers) {
     EXPECT_EQ(PLXGameScene::sharedInstance(), scene);
 }
 
+TEST_F(RunFlowTest, AFailedBuildLeavesNoSharedInstance) {
+    startScene(kGameModeNormal, false);
+    // Without its shapes file the play field cannot be built, nor the scene around it.
+    kit::FileUtils::getInstance()->setResourceRoot("/nonexistent");
+    EXPECT_EQ(PLXGameScene::createSharedInstance(), nullptr);
+    EXPECT_EQ(PLXGameScene::sharedInstance(), nullptr);
+    runflow_test::loadGameAssets("en");
+    EXPECT_NE(PLXGameScene::createSharedInstance(), nullptr);
+}
+
 TEST_F(RunFlowTest, SendsTheScreenNameOfEachMode) {
     const std::pair<GameMode, std::vector<std::string>> cases[] = {
         {kGameModeNormal, {"sendAnalyticsScene(GameScoreNormalView)"}},
@@ -578,6 +588,54 @@ TEST_F(RunFlowTest, TheJumpEffectWaitsWithThePausedPlayer) {
     scene->onResume();
     seconds(0.5f);
     EXPECT_FALSE(player->jumpEffect->isVisible()) << "the effect finishes after the resume";
+}
+
+}  // namespace
+
+namespace {
+
+using runflow_test::SceneTest;
+
+/// A finger down and up at a design point (y up), one frame apart, as a person taps.
+void tapThroughView(float x, float y) {
+    kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
+    const int id = 3;
+    const float px = x * view->getScaleX();
+    const float py = view->getFrameSize().height - y * view->getScaleY();
+    view->handleTouchesBegin(1, &id, &px, &py);
+    kit::Director::getInstance()->mainLoop();
+    view->handleTouchesEnd(1, &id, &px, &py);
+}
+
+using WholeRunFlow = SceneTest;
+
+TEST_F(WholeRunFlow, ATouchedRunEndsOnTheResultPanelAndItsRetryStartsTheNext) {
+    startScene(kGameModeNormal);
+    PLXGameScene* first = scene;
+    // A touch high on the screen is not a jump; a touch low in the screen starts the run.
+    tapThroughView(160.f, 400.f);
+    EXPECT_FALSE(field()->getIsStart());
+    tapThroughView(160.f, 60.f);
+    EXPECT_TRUE(field()->getIsStart());
+    // Left alone, the player falls back and the run ends.
+    for (int i = 0; i < 60 * 30 && scene->gameState != kGameStateOver; ++i) frame();
+    ASSERT_EQ(scene->gameState, kGameStateOver);
+    EXPECT_EQ(manager()->getPlayCount(), 1);
+    for (int i = 0; i < 60 * 10 && !scene->getResultLayer()->isVisible(); ++i) frame();
+    ASSERT_TRUE(scene->getResultLayer()->isVisible());
+    EXPECT_FALSE(scene->getInfoLayer()->isVisible());
+    seconds(2.f);  // the count-up and the buttons' pop-in
+    const kit::Vec2 centre = Utils::getCenterPos();
+    const float y0 = OsUtils::sharedUtils()->isTablet() ? -168.f : -206.f;
+    tapThroughView(centre.x, centre.y + y0 + 52);  // retry
+    ASSERT_NE(PLXGameScene::sharedInstance(), first);
+    EXPECT_TRUE(first->isSceneChanging);
+    scene = PLXGameScene::sharedInstance();
+    seconds(0.5f);
+    EXPECT_EQ(kit::Director::getInstance()->getRunningScene(), scene);
+    EXPECT_EQ(scene->gameState, kGameStatePlaying);
+    EXPECT_TRUE(scene->getInfoLayer()->isVisible());
+    EXPECT_FALSE(scene->getResultLayer()->isVisible());
 }
 
 }  // namespace
