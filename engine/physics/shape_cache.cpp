@@ -4,12 +4,12 @@
 #include "base/autorelease_pool.h"
 #include "base/dictionary.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/value.h"
 #include "platform/file_utils.h"
 #include "platform/plist.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -28,14 +28,7 @@ bool readNumber(const Ref* obj, double* out) {
     } else if (auto* i = dynamic_cast<const Integer*>(obj)) {
         *out = static_cast<double>(i->getValue());
     } else if (auto* s = dynamic_cast<const String*>(obj)) {
-        const std::string& t = s->getString();
-        const char* b = t.c_str();
-        const char* e = b + t.size();
-        while (b < e && *b == ' ') ++b;
-        while (e > b && e[-1] == ' ') --e;
-        if (b < e && *b == '+') ++b;
-        auto r = std::from_chars(b, e, *out);
-        if (b == e || r.ec != std::errc() || r.ptr != e) return false;
+        if (!text::parseNumber(s->getString(), out)) return false;
     } else {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "base/array.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/value.h"
 #include "platform/file_utils.h"
 
@@ -20,13 +21,6 @@ namespace {
 constexpr int kMaxDepth = 200;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 bool allSpace(const char* s) {
     for (; *s; ++s)
@@ -122,7 +116,7 @@ struct Reader {
         if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
             std::string text;
             if (!leafText(node, &text)) return nullptr;
-            if (!trimmed(text).empty()) {
+            if (!text::trim(text).empty()) {
                 fail(std::string("<") + name + "/> holds text", node);
                 return nullptr;
             }
@@ -135,29 +129,19 @@ struct Reader {
         }
         if (std::strcmp(name, "integer") == 0) {
             if (!leafText(node, &text)) return nullptr;
-            std::string t = trimmed(text);
-            const char* b = t.c_str();
-            if (*b == '+') ++b;
-            const char* e = t.c_str() + t.size();
             long long v = 0;
-            auto r = std::from_chars(b, e, v);
-            if (b == e || r.ec != std::errc() || r.ptr != e) {
-                fail("bad <integer> \"" + t + "\"", node);
+            if (!text::parseInteger(text, &v)) {
+                fail("bad <integer> \"" + std::string(text::trim(text)) + "\"", node);
                 return nullptr;
             }
             return Integer::create(v);
         }
         if (std::strcmp(name, "real") == 0) {
             if (!leafText(node, &text)) return nullptr;
-            std::string t = trimmed(text);
-            const char* b = t.c_str();
-            if (*b == '+') ++b;
-            const char* e = t.c_str() + t.size();
             double v = 0;
-            auto r = std::from_chars(b, e, v);
             // Out of range still gives a value (inf or a tiny number); only junk is an error.
-            if (b == e || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) || r.ptr != e) {
-                fail("bad <real> \"" + t + "\"", node);
+            if (!text::parseNumber(text, &v, true)) {
+                fail("bad <real> \"" + std::string(text::trim(text)) + "\"", node);
                 return nullptr;
             }
             return Double::create(v);

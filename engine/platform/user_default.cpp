@@ -3,12 +3,13 @@
 #include "base/autorelease_pool.h"
 #include "base/dictionary.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/value.h"
 #include "platform/file_utils.h"
 #include "platform/plist.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -21,31 +22,6 @@ namespace {
 
 std::mutex g_instanceMutex;
 UserDefault* g_instance = nullptr;
-
-std::string trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::strchr(" \t\r\n", s[b])) ++b;
-    while (e > b && std::strchr(" \t\r\n", s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-bool textToDouble(const std::string& text, double* out) {
-    const std::string t = trimmed(text);
-    const char* b = t.c_str();
-    const char* e = b + t.size();
-    if (b < e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, *out);
-    return b != e && r.ec == std::errc() && r.ptr == e;
-}
-
-bool textToLong(const std::string& text, long long* out) {
-    const std::string t = trimmed(text);
-    const char* b = t.c_str();
-    const char* e = b + t.size();
-    if (b < e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, *out);
-    return b != e && r.ec == std::errc() && r.ptr == e;
-}
 
 int clampToInt(long long v) {
     if (v > INT_MAX) return INT_MAX;
@@ -134,7 +110,7 @@ bool UserDefault::getBoolForKey(const char* key, bool def) {
     if (auto* i = dynamic_cast<Integer*>(v)) return i->getValue() != 0;
     if (auto* d = dynamic_cast<Double*>(v)) return d->getValue() != 0.0;
     if (auto* s = dynamic_cast<String*>(v)) {
-        const std::string t = trimmed(s->getString());
+        const std::string_view t = text::trim(s->getString());
         if (t == "true" || t == "1") return true;
         if (t == "false" || t == "0") return false;
     }
@@ -161,7 +137,7 @@ int UserDefault::getIntegerForKey(const char* key, int def) {
     if (auto* b = dynamic_cast<Bool*>(v)) return b->getValue() ? 1 : 0;
     if (auto* s = dynamic_cast<String*>(v)) {
         long long n;
-        if (textToLong(s->getString(), &n)) return clampToInt(n);
+        if (text::parseInteger(s->getString(), &n)) return clampToInt(n);
     }
     return def;
 }
@@ -180,7 +156,7 @@ double UserDefault::getDoubleForKey(const char* key, double def) {
     if (auto* b = dynamic_cast<Bool*>(v)) return b->getValue() ? 1.0 : 0.0;
     if (auto* s = dynamic_cast<String*>(v)) {
         double x;
-        if (textToDouble(s->getString(), &x)) return x;
+        if (text::parseNumber(s->getString(), &x)) return x;
     }
     return def;
 }

@@ -1,5 +1,7 @@
 #include "skeleton/atlas.h"
 
+#include "base/text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -17,12 +19,7 @@ bool isBlank(const std::string& s) {
     return true;
 }
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
+std::string trim(const std::string& s) { return std::string(text::trim(s)); }
 
 // Splits "key: value" at its first colon; false when there is no colon or the key is empty.
 bool splitKeyValue(const std::string& line, std::string& key, std::string& value) {

@@ -1,9 +1,8 @@
 #include "skeleton/skeleton_json.h"
 
-#include <picojson.h>
+#include "base/json.h"
 
 #include <cmath>
-#include <exception>
 #include <map>
 
 namespace kit {
@@ -427,20 +426,17 @@ std::unique_ptr<SkeletonData> SkeletonJson::read(const std::string& json, float 
     if (!std::isfinite(scale) || scale <= 0.f) return failWith("the scale must be a positive number");
 
     picojson::value root;
-    std::string parseError;
-    try {
-        auto end = picojson::parse(root, json.begin(), json.end(), &parseError);
-        if (parseError.empty()) {
-            for (; end != json.end(); ++end) {
-                if (*end != ' ' && *end != '\t' && *end != '\r' && *end != '\n') {
-                    parseError = "text after the JSON value";
-                    break;
-                }
+    const kit::json::ParseResult parsed = kit::json::parse(root, json);
+    std::string parseError = parsed.error;
+    if (parsed.numberOutOfRange) {
+        parseError = "number out of range";
+    } else if (parseError.empty()) {
+        for (auto end = parsed.end; end != json.end(); ++end) {
+            if (*end != ' ' && *end != '\t' && *end != '\r' && *end != '\n') {
+                parseError = "text after the JSON value";
+                break;
             }
         }
-    } catch (const std::exception&) {
-        // picojson throws on numbers beyond a double's range.
-        parseError = "number out of range";
     }
     if (!parseError.empty()) {
         while (!parseError.empty() && (parseError.back() == '\n' || parseError.back() == '\r'))
