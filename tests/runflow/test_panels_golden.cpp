@@ -88,6 +88,19 @@ TEST_P(PanelGolden, PausePanel) {
     EXPECT_TRUE(kit::golden::matches(name("pause_panel"), frame(), kW, kH));
 }
 
+TEST_P(PanelGolden, PausePanelOnASquatScreen) {
+    // 320 x 450 points (below 480): the buttons sit 38 points higher.
+    constexpr int kSquatH = 450;
+    kit::OffscreenView* squat = kit::OffscreenView::create(kW, kSquatH);
+    ASSERT_NE(squat, nullptr);
+    kit::Director* d = kit::Director::getInstance();
+    d->setOpenGLView(squat);
+    d->setDesignResolutionSize(320, 480, kit::ResolutionPolicy::FIXED_WIDTH);
+    kit::Scene* scene = sceneOnSky();
+    scene->addChild(PLXGamePauseLayer::create(), 4);
+    EXPECT_TRUE(kit::golden::matches(name("pause_panel_squat"), frame(), kW, kSquatH));
+}
+
 TEST_P(PanelGolden, CoverOverThePausePanel) {
     kit::Scene* scene = sceneOnSky();
     scene->addChild(PLXGamePauseLayer::create(), 4);

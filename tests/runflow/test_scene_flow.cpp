@@ -14,6 +14,7 @@
 #include "Scenes/PLXTopScene.h"
 #include "Utils/LocalizedString.h"
 
+#include "core/application.h"
 #include "core/notification_center.h"
 #include "nodes/transition_scene.h"
 
@@ -278,13 +279,26 @@ TEST_F(RunFlowTest, ANormalRunEndsOnTheResultPanelWithItsHostCalls) {
     EXPECT_EQ(os()->callsNamed("submitRankData").size() > 0, true);
 }
 
-TEST_F(RunFlowTest, ResultBannerOnlyOnIos) {
-    os()->settings.ios = true;
-    startScene(kGameModeHard);
-    os()->clearCalls();
-    endRunToResult();
-    EXPECT_EQ(adsCalls(), (std::vector<std::string>{"showBanner()", "showBanner()", "showAdsResultBanner()",
-                                                    "sendAnalyticsScene(ResultScoreHardView)"}));
+TEST_F(RunFlowTest, TheResultBannerOnlyOnIosOrInJapanese) {
+    struct Case {
+        bool ios;
+        const char* language;
+        bool resultBanner;
+    };
+    for (Case c : {Case{false, "en", false}, Case{true, "en", true}, Case{false, "ja", true}, Case{false, "ko", false}}) {
+        SCOPED_TRACE(testing::Message() << "ios " << c.ios << ", " << c.language);
+        kit::Application::setLanguageOverride(c.language);
+        os()->settings.ios = c.ios;
+        startScene(kGameModeHard);
+        os()->clearCalls();
+        endRunToResult();
+        std::vector<std::string> expected = {"showBanner()", "showBanner()"};
+        if (c.resultBanner) expected.push_back("showAdsResultBanner()");
+        expected.push_back("sendAnalyticsScene(ResultScoreHardView)");
+        EXPECT_EQ(adsCalls(), expected);
+        kit::Director::getInstance()->purge();
+    }
+    kit::Application::setLanguageOverride("");
 }
 
 TEST_F(RunFlowTest, TimeAttackBelowTheGoalRecordsNoTimeButAddsTheHeight) {
