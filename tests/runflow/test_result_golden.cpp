@@ -8,10 +8,14 @@
 
 #include "golden.h"
 #include "nodes/layer_color.h"
+#include "nodes/menu_item.h"
 #include "platform/views/offscreen_view.h"
+#include "render/image_io.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 
+#include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,43 @@ TEST_F(ResultGoldenTest, TimeAttackWithoutATime) {
     panel->showResult();
     run(1.f);
     EXPECT_TRUE(kit::golden::matches(named("result_time_no_time"), shot(), kW, kH));
+}
+
+// With GL the share takes its picture at once: the panel with the title, without the buttons,
+// written to the writable folder and posted by its full path.
+TEST_F(ResultGoldenTest, ShareShotShowsTheTitleAndNoButtons) {
+    recordRun(kGameModeNormal, 150.0, 2);
+    PLXGameResultLayer* panel = panelOverSky();
+    panel->showResult();
+    run(4.f);
+    ASSERT_TRUE(panel->getChildByTag(PLXGameResultLayer::kTagMenu)->isVisible());
+    host()->clearCalls();
+    panel->onSnsTapped(panel->getSnsButtons().at(0));
+    const auto posts = host()->callsNamed("postSns");
+    ASSERT_EQ(posts.size(), 1u);
+    const std::string path = kit::FileUtils::getInstance()->getWritablePath() + "screenshot.jpg";
+    EXPECT_EQ(posts[0].args[1], path);
+    std::vector<uint8_t> bytes = kit::image_io::readFile(path);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(kit::image_io::decodeRGBA(bytes.data(), bytes.size(), rgba, w, h));
+    if (const char* keep = std::getenv("RESULT_KEEP_SHOT")) kit::image_io::writeFile(keep, rgba.data(), w, h);
+    // The title sits at the top; the retry button's place shows the panel's card, not orange.
+    auto at = [&](float x, float y) {  // design points, y up; the shot is in pixels
+        const int px = static_cast<int>(x * w / 320.f), py = h - 1 - static_cast<int>(y * h / 568.f);
+        const uint8_t* p = &rgba[(static_cast<size_t>(py) * w + px) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const kit::Vec2 centre = Utils::getCenterPos();
+    const auto retry = at(centre.x + 90.f, centre.y - 206.f + 52.f);
+    EXPECT_FALSE(retry[0] > 200 && retry[1] < 160 && retry[2] < 80) << "the retry button is in the shot";
+    // After the shot everything is back.
+    EXPECT_TRUE(panel->getChildByTag(PLXGameResultLayer::kTagMenu)->isVisible());
+    EXPECT_FALSE(panel->getChildByTag(PLXGameResultLayer::kTagTitle)->isVisible());
+    const auto shown = shot();
+    const uint8_t* p = &shown[(static_cast<size_t>(kH - 1 - static_cast<int>((centre.y - 154.f) * 2.f)) * kW +
+                               static_cast<size_t>((centre.x + 90.f) * 2.f)) * 4];
+    EXPECT_TRUE(p[0] > 200 && p[1] < 160 && p[2] < 80) << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
 }
 
 }  // namespace

@@ -562,6 +562,21 @@ TEST_F(ResultPanelSceneTest, ModeLeavesTheScene) {
     EXPECT_NE(kit::Director::getInstance()->getNextScene(), nullptr);
 }
 
+TEST_F(ResultPanelSceneTest, AFinishedPlaySceneAndItsPanelAreDestroyed) {
+    PLXGameResultLayer* panel = sceneWithResult(150.0);
+    PLXGameScene* first = PLXGameScene::sharedInstance();
+    first->retain();
+    panel->retain();
+    panel->onItemTapped(item(panel, 1));  // retry: a new play scene replaces this one
+    run(0.5f);                             // the cross-fade ends; the old scene has left
+    EXPECT_NE(kit::Director::getInstance()->getRunningScene(), first);
+    EXPECT_EQ(first->getReferenceCount(), 1u);  // only this test holds it
+    first->release();                            // gone, and its children with it ...
+    EXPECT_EQ(panel->getReferenceCount(), 1u);  // ... the panel too: its label holds no reference
+    EXPECT_EQ(panel->getScoreLabel()->getDelegate(), nullptr);
+    panel->release();
+}
+
 // --- life --------------------------------------------------------------------------------
 
 TEST_F(ResultPanelTest, APanelIsDestroyedWithItsScene) {
