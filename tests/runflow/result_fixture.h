@@ -39,7 +39,7 @@ namespace result_test {
 
 constexpr float kDt = 1.f / 60.f;
 
-/// The language's sheets (once per process: the text table is filled once as well).
+/// The five sheets start-up loads, in the language of the program (once per process: the text table is filled once as well).
 inline void loadAssets() {
     static bool loaded = false;
     if (loaded) return;
@@ -53,6 +53,9 @@ inline void loadAssets() {
     frames->addSpriteFramesWithFile("std_parts_1.plist");
     frames->addSpriteFramesWithFile("cmm_parts_1_" + lang + ".plist");
     frames->addSpriteFramesWithFile("game_parts_1_" + lang + ".plist");
+    // The play field of the tests that build a whole play scene.
+    frames->addSpriteFramesWithFile("game_parts_2.plist");
+    frames->addSpriteFramesWithFile("game_parts_3.plist");
 }
 
 class RunflowTest : public ::testing::Test {
