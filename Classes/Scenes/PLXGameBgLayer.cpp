@@ -65,8 +65,11 @@ bool PLXGameBgLayer::init() {
     const kit::Size win = kit::Director::getInstance()->getWinSize();
     const kit::Vec2 c(win.width / 2.f, win.height / 2.f);
 
-    if (kit::LayerColor* sky = kit::LayerColor::create(kit::Color4B(kSkyColorLow, 255), win.width, win.height))
+    if (kit::LayerColor* sky = kit::LayerColor::create(kit::Color4B(kSkyColorLow, 255), win.width, win.height)) {
+        // Opaque and the bottom of the scene: nothing to blend with, so no blending to pay for.
+        sky->setBlendFunc(kit::BlendFunc::DISABLE);
         addChild(sky, kGameBgTagSky, kGameBgTagSky);
+    }
     if (kit::Sprite* stars = addPicture(this, "game_bg_stars.png", kGameBgTagStars)) {
         stars->setColor(kStarsTint);
         stars->setPosition(c);
@@ -120,7 +123,10 @@ void PLXGameBgLayer::updateBg(float dt, double height) {
     if (kit::Node* stars = getChildByTag(kGameBgTagStars)) {
         // Clamped before the conversion: a float far out of range has no int value.
         const double alpha = t * 255.0;
-        stars->setOpacity(alpha <= 0.0 ? 0 : alpha >= 255.0 ? 255 : static_cast<uint8_t>(alpha));
+        const uint8_t opacity = alpha <= 0.0 ? 0 : alpha >= 255.0 ? 255 : static_cast<uint8_t>(alpha);
+        stars->setOpacity(opacity);
+        // Invisible below 400 m: a screen-sized picture drawn at opacity 0 would still cost its fill.
+        stars->setVisible(opacity > 0);
     }
 
     if (kit::Node* landscape = getChildByTag(kGameBgTagLandscape))

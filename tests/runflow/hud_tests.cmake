@@ -1,0 +1,6 @@
+# Head-up display and sky: labels, touch rule, banners, back key, the sky by height; golden
+# images of the display in each mode and language.
+runflow_test(runflow_hud_tests
+  SOURCES test_hud.cpp test_sky.cpp)
+runflow_test(runflow_hud_golden_tests
+  SOURCES test_hud_golden.cpp)
