@@ -54,8 +54,8 @@ TEST_F(Flow, AfterTheFirstGameModeTapsGoStraightToTheGameAndTheTitlesHowtoShowsT
     tap(items(layer<PLXHowtoLayer>()).at(0));
     settle();
     ASSERT_NE(runningAs<PLXGameScene>(), nullptr);
-    // Back to the title (as the run's way out does) and into the how-to from its icon.
-    kit::Director::getInstance()->replaceScene(manager()->getTransition(PLXTopScene::create()));
+    // The run's way back to the title, and into the how-to from its icon.
+    PLXGameScene::sharedInstance()->onGotoTop();
     settle();
     ASSERT_NE(runningAs<PLXTopScene>(), nullptr);
     goTo(Screen::HowtoFromTitle);
@@ -70,6 +70,31 @@ TEST_F(Flow, AfterTheFirstGameModeTapsGoStraightToTheGameAndTheTitlesHowtoShowsT
     tap(itemTagged(layer<PLXModeLayer>(), PLXModeLayer::kTagNormal));
     settle();
     EXPECT_NE(runningAs<PLXGameScene>(), nullptr) << "no how-to once explained";
+}
+
+TEST_F(Flow, TheRunLeadsBackToTheModeSelectAndTheTitle) {
+    manager()->commonEt->isExplain = true;
+    start();
+    goTo(Screen::Mode);
+    tap(itemTagged(layer<PLXModeLayer>(), PLXModeLayer::kTagNormal));
+    settle();
+    ASSERT_NE(runningAs<PLXGameScene>(), nullptr);
+    PLXGameScene::sharedInstance()->onGotoMode();
+    PLXGameScene::sharedInstance()->onGotoTop();  // a second way out of the same run is ignored
+    settle();
+    ASSERT_NE(runningAs<PLXModeScene>(), nullptr);
+    tap(items(layer<PLXModeLayer>()).at(3));
+    settle();
+    ASSERT_NE(runningAs<PLXTopScene>(), nullptr);
+    tap(items(layer<PLXTopLayer>()).at(0));
+    settle();
+    tap(itemTagged(layer<PLXModeLayer>(), PLXModeLayer::kTagNormal));
+    settle();
+    ASSERT_NE(runningAs<PLXGameScene>(), nullptr) << "a second run from the same process";
+    PLXGameScene::sharedInstance()->onGotoTop();
+    settle();
+    EXPECT_NE(runningAs<PLXTopScene>(), nullptr);
+    EXPECT_EQ(os()->callsNamed("showMyBanner").size(), 3u) << "each of the three titles shows the host's banner";
 }
 
 TEST_F(Flow, TheTitlesHowtoIconClearsAHowtoBeforePlayLeftOver) {
