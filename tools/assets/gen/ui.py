@@ -435,9 +435,11 @@ def title(lang):
     shine.putalpha(ImageChops.multiply(shine.getchannel("A"), fill_mask.getchannel("A")))
     layer.alpha_composite(shine)
     img.alpha_composite(layer)
+    # The version number stands under the logo's right end (its top 40 points below the logo's
+    # centre, its right edge at the logo's): the subtitle keeps clear of x > 495 px.
     sub = WORDS["title_sub"][lang]
-    fs = C.fit_font(sub, "latin_bold", 30, w - 60, 36, stroke=4)
-    C.draw_text(img, (w / 2 + 40, h * 0.86), sub, fs, C.rgba(C.WHITE), stroke=4, stroke_fill=C.rgba((30, 110, 200)))
+    fs = C.fit_font(sub, "latin_bold", 30, 390, 36, stroke=4)
+    C.draw_text(img, (w / 2, h * 0.86), sub, fs, C.rgba(C.WHITE), stroke=4, stroke_fill=C.rgba((30, 110, 200)))
     ball = hero.face_picture(ball_w, "happy")
     img.alpha_composite(ball, (int(x0), int(cy - ball_w / 2)))
     return img
