@@ -326,15 +326,24 @@ TEST_F(RunFlowTest, TimeAttackAtTheGoalRecordsTheCappedTime) {
 
 TEST_F(RunFlowTest, EveryFifthPlayCoversTheResultUntilTheInterstitialCloses) {
     setPlays(4);
-    startScene(kGameModeNormal);
     os()->clearCalls();
+    startScene(kGameModeNormal);
     endRunToResult();
     EXPECT_EQ(manager()->getPlayCount(), 5);
     EXPECT_TRUE(cover()->isCoverShown());
-    EXPECT_EQ(adsCalls(), (std::vector<std::string>{"showBanner()", "sendAnalyticsScene(ResultScoreNormalView)"}));
+    const std::vector<std::string> untilResult = {
+        "sendAnalyticsScene(GameScoreNormalView)",
+        "hideBanner()", "hideAdsResultBanner()", "hideMyBanner()", "precacheVideoAds()",
+        "hideBanner()",
+        "showBanner()",
+        "sendAnalyticsScene(ResultScoreNormalView)",
+    };
+    EXPECT_EQ(adsCalls(), untilResult);
+    seconds(0.7f);
+    EXPECT_EQ(adsCalls(), untilResult) << "the interstitial waits 0.8 s";
+    seconds(0.2f);
+    EXPECT_EQ(adsCalls(), joined({untilResult, {"showBanner()", "showAdsInterstitial()"}}));
     os()->clearCalls();
-    seconds(0.9f);
-    EXPECT_EQ(adsCalls(), (std::vector<std::string>{"showBanner()", "showAdsInterstitial()"}));
     EXPECT_FALSE(kit::Director::getInstance()->isAnimating()) << "the advertisement stops the frame loop";
     EXPECT_TRUE(cover()->isCoverShown());
     // The host closes it from its thread: the loop restarts and the next frame hides the cover.
@@ -342,6 +351,8 @@ TEST_F(RunFlowTest, EveryFifthPlayCoversTheResultUntilTheInterstitialCloses) {
     EXPECT_TRUE(kit::Director::getInstance()->isAnimating());
     frame();
     EXPECT_FALSE(cover()->isCoverShown());
+    seconds(1.f);
+    EXPECT_EQ(adsCalls(), std::vector<std::string>{}) << "nothing more after the close";
 }
 
 TEST_F(RunFlowTest, WithInterstitialsSwitchedOffTheCoverDoesNotStay) {
