@@ -3,7 +3,7 @@
 #include "host_environment.h"
 
 #include "Managers/AndroidUtils.h"
-#include "platform/android/jni_helper.h"
+#include "android/jni_helper.h"
 
 #include <jni.h>
 

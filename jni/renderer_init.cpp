@@ -5,8 +5,8 @@
 #include "GameApp.h"
 
 #include "base/log.h"
-#include "platform/android/kit_renderer.h"
-#include "platform/views/host_view.h"
+#include "android/kit_renderer.h"
+#include "views/host_view.h"
 
 #include <jni.h>
 

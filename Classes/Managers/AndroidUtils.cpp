@@ -3,7 +3,7 @@
 #include "Data/AdsData.h"
 #include "Data/AppData.h"
 #include "base/log.h"
-#include "platform/android/jni_helper.h"
+#include "android/jni_helper.h"
 
 #include <climits>
 #include <vector>

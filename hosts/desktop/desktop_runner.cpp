@@ -24,8 +24,8 @@
 #include "nodes/scene.h"
 #include "physics/debug_draw.h"
 #include "platform/file_utils.h"
-#include "platform/views/offscreen_view.h"
-#include "platform/views/sdl_window_view.h"
+#include "views/offscreen_view.h"
+#include "views/sdl_window_view.h"
 #include "render/renderer.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "fake_jni.h"
 
-#include "platform/android/jni_helper.h"
+#include "android/jni_helper.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "Managers/PLXMainManager.h"
 #include "base/log.h"
 #include "core/director.h"
-#include "platform/android/jni_helper.h"
+#include "android/jni_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "core/director.h"
 #include "core/gl_view.h"
-#include "platform/android/jni_helper.h"
+#include "android/jni_helper.h"
 #include "platform/file_utils.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "menus_fixture.h"
 
 #include "core/notification_center.h"
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "render/renderer.h"
 
 #include <cmath>

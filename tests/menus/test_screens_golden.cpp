@@ -6,7 +6,7 @@
 
 #include "golden.h"
 
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "render/renderer.h"
 
 namespace menus_test {

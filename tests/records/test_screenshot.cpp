@@ -9,7 +9,7 @@
 #include "nodes/scene.h"
 #include "platform/file_utils.h"
 #include "platform/image.h"
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "temp_dir.h"
 #include "log_lines.h"
 

@@ -6,7 +6,7 @@
 #include "core/director.h"
 #include "nodes/scene.h"
 #include "platform/file_utils.h"
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 #include "golden.h"

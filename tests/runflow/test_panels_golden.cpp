@@ -17,7 +17,7 @@
 #include "nodes/scene.h"
 #include "nodes/sprite_frame_cache.h"
 #include "platform/file_utils.h"
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 

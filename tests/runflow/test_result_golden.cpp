@@ -9,7 +9,7 @@
 #include "golden.h"
 #include "nodes/layer_color.h"
 #include "nodes/menu_item.h"
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "render/image_io.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"

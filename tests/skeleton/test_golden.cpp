@@ -7,7 +7,7 @@
 #include "base/autorelease_pool.h"
 #include "core/director.h"
 #include "nodes/scene.h"
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 #include "skeleton/skeleton_animation.h"

@@ -2,15 +2,15 @@
 // GL thread, as the host's renderer calls them (touch and key events are queued to that thread);
 // nativeInit is the game's.
 
-#include "platform/android/kit_renderer.h"
+#include "android/kit_renderer.h"
 
 #include "base/log.h"
 #include "core/application.h"
 #include "core/director.h"
 #include "core/gl_view.h"
-#include "platform/android/jni_helper.h"
+#include "android/jni_helper.h"
 #include "platform/file_utils.h"
-#include "platform/views/host_view.h"
+#include "views/host_view.h"
 
 #include <jni.h>
 

@@ -1,4 +1,4 @@
-#include "platform/views/sdl_window_view.h"
+#include "views/sdl_window_view.h"
 
 #include "base/log.h"
 #include "core/application.h"

@@ -1,4 +1,4 @@
-#include "platform/views/host_view.h"
+#include "views/host_view.h"
 
 #include "base/log.h"
 #include "core/director.h"

@@ -1,4 +1,4 @@
-#include "platform/android/jni_helper.h"
+#include "android/jni_helper.h"
 
 #include "base/log.h"
 

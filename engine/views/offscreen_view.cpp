@@ -1,4 +1,4 @@
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 
 #include "base/log.h"
 #include "core/director.h"
