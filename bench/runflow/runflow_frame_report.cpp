@@ -30,7 +30,7 @@
 #include "nodes/sprite.h"
 #include "nodes/sprite_batch_node.h"
 #include "nodes/sprite_frame_cache.h"
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "render/renderer.h"
 #include "skeleton/skeleton_animation.h"
 

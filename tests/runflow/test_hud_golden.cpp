@@ -7,7 +7,7 @@
 
 #include "Scenes/PLXGameInfoLayer.h"
 
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 
