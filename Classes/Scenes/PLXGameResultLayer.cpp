@@ -396,8 +396,6 @@ void PLXGameResultLayer::showBestScore() {
         removeChildByTag(c.tag);
         kit::ParticleSystem* system = kit::ParticleSystem::create(kConfettiFile);
         if (!system) continue;
-        // Seeded runs (tests, --seed) get the same confetti every time.
-        if (Utils::isRandomSeeded()) system->setRandomSeed(Utils::getRandomU32());
         addChild(system, c.tag, c.tag);
         system->setSourcePosition(kit::Vec2(0.f, 0.f));
         system->setPosition(centre.x, screen.height + 10.f);
