@@ -107,6 +107,29 @@ TEST_F(App, AnInterstitialShownBeforeTheBackgroundKeepsTheLoopStoppedUntilItClos
     EXPECT_TRUE(director->isAnimating());
 }
 
+TEST_F(App, UnreadableSheetsLeaveThePicturesOutButTheGameStartsAndWorks) {
+    // Sheets named by the texts that are not there: every picture is missing.
+    test_support::TempDir empty;
+    kit::FileUtils::getInstance()->setResourceRoot(empty.path());
+    kit::ScopedLogCapture log;
+    start();
+    kit::FileUtils::getInstance()->setResourceRoot(SKYHOP_TEST_ASSETS);
+    size_t told = 0;
+    for (const std::string& line : log.lines())
+        if (line.rfind("GameApp: the sprite sheet ", 0) == 0) ++told;
+    EXPECT_EQ(told, 5u);
+    ASSERT_NE(runningAs<PLXTopScene>(), nullptr);
+    // The screens are built with empty pictures in place; their buttons still answer.
+    PLXTopLayer* top = layer<PLXTopLayer>();
+    ASSERT_NE(top, nullptr);
+    top->onGameTapped(nullptr);
+    settle();
+    ASSERT_NE(runningAs<PLXModeScene>(), nullptr);
+    layer<PLXModeLayer>()->onStartTapped(nullptr);
+    settle();
+    ASSERT_NE(runningAs<PLXHowtoScene>(), nullptr);
+}
+
 TEST_F(App, WithoutAViewNothingStarts) {
     EXPECT_FALSE(GameApp::initRenderer(nullptr, 640, 1136));
     EXPECT_EQ(GameApp::sharedApp(), nullptr);
