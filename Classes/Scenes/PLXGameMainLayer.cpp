@@ -17,6 +17,7 @@
 #include "nodes/sprite.h"
 #include "physics/debug_draw.h"
 #include "physics/destruction_listener.h"
+#include "physics/box2d_helpers.h"
 #include "physics/shape_cache.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int kDeathMarkTag = 100;
-constexpr float kRatio = 32.f;
+constexpr float kRatio = B2Utils::kPointsPerMeter;
 constexpr double kSegmentHeight = 1000.0;
 constexpr const char* kHoldTimeout = "PLXGameMainLayer::onDrop";
 
@@ -221,13 +222,13 @@ void PLXGameMainLayer::forgetJoint(b2Joint* joint) {
 bool PLXGameMainLayer::init() {
     if (!kit::Layer::init()) return false;
 
-    // 1.
+    // 1. The screen size in points.
     winSize_ = kit::Director::getInstance()->getWinSize();
-    // 2.
+    // 2. The wall outlines.
     kit::ShapeCache::getInstance()->addShapesWithFile("physics_wall.plist");
-    // 3.
+    // 3. Sprite identifiers count from the start again.
     PLXB2Sprite::clearIdentifierCnt();
-    // 4.
+    // 4. Every field back to its start value.
     contactListener = nullptr;
     kit::safeRelease(holdTarget);
     holdJoint = nullptr;
@@ -249,11 +250,11 @@ bool PLXGameMainLayer::init() {
     leftWalls.clear();
     blocks.clear();
     wallPatterns.clear();
-    // 5.
+    // 5. The first round of wall patterns.
     updateWallPattern();
-    // 6.
+    // 6. The layer sits 120 points up.
     setPosition(kit::Vec2(0.f, 120.f));
-    // 7.
+    // 7. The world, its joint guard and the debug drawer.
     world = new b2World(b2Vec2(0.f, PLXFieldPhysics::kGravity));
     world->SetAllowSleeping(true);
     world->SetContinuousPhysics(true);
@@ -263,24 +264,24 @@ bool PLXGameMainLayer::init() {
     world->SetDestructionListener(jointGuard_);
     debugDraw = new kit::PhysicsDebugDraw(kRatio);
     world->SetDebugDraw(debugDraw);
-    // 8.
+    // 8. The ground: an edge across the bottom of the screen.
     b2BodyDef groundDef;
     groundDef.position.Set(0.f, 0.f);
     groundBody = world->CreateBody(&groundDef);
     b2EdgeShape groundEdge;
     groundEdge.SetTwoSided(b2Vec2(0.f, 0.f), b2Vec2(B2Utils::toMeter(winSize_.width), 0.f));
     groundBody->CreateFixture(&groundEdge, 0.f);
-    // 9.
+    // 9. The first wall segment.
     createWallWithPosition(b2Vec2(0.f, 0.f));
-    // 10.
+    // 10. The ground's picture.
     if (kit::Sprite* ground = kit::Sprite::createWithSpriteFrameName("game_ground.png")) {
         addChild(ground, 2);
         ground->setAnchorPoint(kit::Vec2(0.5f, 1.f));
         ground->setPosition(kit::Vec2(winSize_.width / 2.f, 16.f));
     }
-    // 11.
+    // 11. The player, standing on the ground mid-screen.
     b2PlayerCreate(B2Utils::toMeters(kit::Vec2(winSize_.width / 2.f, 50.f)));
-    // 12.
+    // 12. The hidden mark shown where the player went down.
     kit::Sprite* mark = kit::Sprite::createWithSpriteFrameName("game_die_arrow.png");
     if (!mark) mark = kit::Sprite::create();  // the mark is found by tag; keep one even without its picture
     if (mark) {
@@ -288,16 +289,16 @@ bool PLXGameMainLayer::init() {
         mark->setAnchorPoint(kit::Vec2(0.f, 0.f));
         mark->setVisible(false);
     }
-    // 13.
+    // 13. The contact listener.
     setContactListener(new PLXContactListener(this));
-    // 14.
+    // 14. Time attack: the goal line at 100 m.
     if (activeMode() == kGameModeTime100m) {
         if (kit::Sprite* goal = kit::Sprite::createWithSpriteFrameName("game_goal.png")) {
             addChild(goal, 4);
             goal->setPosition(kit::Vec2(winSize_.width / 2.f, 3200.f));
         }
     }
-    // 15.
+    // 15. Frames start, held until the run starts.
     scheduleUpdate();
     pauseSchedulerAndActions();
     return true;
@@ -460,12 +461,8 @@ void PLXGameMainLayer::runFrame(float dt) {
 
     // 5. A stopped run never keeps the player fixed.
     if (!isStart && holdJoint) {
-        world->DestroyJoint(holdJoint);
-        holdJoint = nullptr;
-        if (holdSubJoint) {
-            world->DestroyJoint(holdSubJoint);
-            holdSubJoint = nullptr;
-        }
+        kit::destroyJoint(world, &holdJoint);
+        kit::destroyJoint(world, &holdSubJoint);
         isHold = false;
     }
 
@@ -477,18 +474,18 @@ void PLXGameMainLayer::runFrame(float dt) {
         setPosition(kit::Vec2(0.f, 120.f));
     }
 
-    // 7.
+    // 7. The rest only while a run is on.
     if (!isStart) return;
 
     // 8. Height and score.
     highestY = std::max(highestY, static_cast<double>(player->getPositionY()));
     score = B2Utils::toMeter(static_cast<float>(highestY));
 
-    // 9.
+    // 9. The clocks of the run and of the last kick.
     playTime += dt;
     jumpElapsed += dt;
 
-    // 10.
+    // 10. Low on the screen: the player is in the down area.
     const float s = player->getPositionY() + getPositionY();
     isDownArea = s <= 120.f;
 
@@ -531,13 +528,13 @@ void PLXGameMainLayer::runFrame(float dt) {
     // 14. Far below the screen goes, walls included.
     releaseStage(-1000.f, true);
 
-    // 15.
+    // 15. A contact asked to stop the player.
     if (isCancelImpulse) {
         b2PlayerCancelImpulse();
         isCancelImpulse = false;
     }
 
-    // 16.
+    // 16. Let go when asked; a new hold gets its joint.
     if (isReleaseFixed) {
         b2PlayerReleaseFixed();
         isReleaseFixed = false;
@@ -545,14 +542,14 @@ void PLXGameMainLayer::runFrame(float dt) {
         b2PlayerCreateJoint();
     }
 
-    // 17.
+    // 17. A kick was asked for.
     if (isJump) {
         b2PlayerJump(isJumpWithSound);
         if (!player->getDirectionEnable()) player->setDirectionEnable(true);
         isJump = false;
     }
 
-    // 18.
+    // 18. A drop was asked for.
     if (isDrop) {
         b2PlayerDrop();
         isDrop = false;
@@ -573,7 +570,7 @@ void PLXGameMainLayer::updateWallPattern() {
 }
 
 void PLXGameMainLayer::createWallWithPosition(b2Vec2 position) {
-    // 1.
+    // 1. The next pattern of the round.
     if (wallPatterns.empty()) updateWallPattern();
     const int pattern = wallPatterns.front()->value;
     wallPatterns.erase(0);
@@ -599,11 +596,11 @@ void PLXGameMainLayer::createWallWithPosition(b2Vec2 position) {
     buildWall(left, info.leftShape, leftWalls);
     // 3. The right wall is a body only.
     buildWall(PLXB2Sprite::create(), info.rightShape, rightWalls);
-    // 4.
+    // 4. The level of this segment
     const Level level = getLevel(wallCount);
-    // 5.
+    // 5. gives its obstacles.
     createBlockWithPattern(static_cast<WallPattern>(pattern), position, level);
-    // 6.
+    // 6. The built walls reach one segment higher.
     wallTop += kSegmentHeight;
     wallCount += 1;
 }
@@ -639,7 +636,7 @@ void PLXGameMainLayer::createBlockWithPosition(b2Vec2 position, BlockType type) 
     const BlockKindInfo kind = blockKind(type);
     const kit::Vec2 at(position.x, position.y);
 
-    // 1.
+    // 1. The sprite: an enemy, or the block's picture.
     PLXBlockB2Sprite* sprite = nullptr;
     if (type == kBlockTypeEnemy) {
         sprite = PLXEnemyB2Sprite::create();
@@ -651,10 +648,10 @@ void PLXGameMainLayer::createBlockWithPosition(b2Vec2 position, BlockType type) 
     // 2. Needles on the right half face left.
     sprite->setPosition(at);
     if (type == kBlockTypeNeedle && position.x >= winSize_.width / 2.f) sprite->setFlipX(true);
-    // 3.
+    // 3. On the field.
     addChild(sprite, 3);
     kit::log("id: %ld", sprite->getIdentifier());
-    // 4.
+    // 4. The body: moving blocks and enemies move, the rest stays.
     const bool isStatic = type != kBlockTypeMove && type != kBlockTypeEnemy;
     b2BodyDef def;
     def.type = isStatic ? b2_staticBody : b2_dynamicBody;
@@ -666,7 +663,7 @@ void PLXGameMainLayer::createBlockWithPosition(b2Vec2 position, BlockType type) 
     def.gravityScale = 1.f;
     def.userData.pointer = PLXB2Sprite::toUserData(sprite);
     b2Body* body = world->CreateBody(&def);
-    // 5.
+    // 5. The fixture: a circle for an enemy, a box otherwise; needles are sensors.
     b2PolygonShape box;
     b2CircleShape circle;
     b2FixtureDef fixture;
@@ -686,14 +683,19 @@ void PLXGameMainLayer::createBlockWithPosition(b2Vec2 position, BlockType type) 
         fixture.shape = &box;
     }
     body->CreateFixture(&fixture);
-    // 6.
+    // 6. The field keeps the block.
     sprite->body = body;
     sprite->blockType = type;
     blocks.pushBack(sprite);
 
     // 7. Moving blocks and enemies ride a crank slider driven by a motorised disc.
-    if (type != kBlockTypeMove && type != kBlockTypeEnemy) return;
-    const float r = kind.stroke;
+    if (type == kBlockTypeMove || type == kBlockTypeEnemy) createCrankSlider(sprite, type, kind.stroke);
+}
+
+void PLXGameMainLayer::createCrankSlider(PLXBlockB2Sprite* sprite, BlockType type, float stroke) {
+    b2Body* body = sprite->body;
+    const kit::Vec2 at = sprite->getPosition();
+    const float r = stroke;
     const kit::Vec2 discAt(at.x + 128.f, at.y);
 
     b2BodyDef discDef;
@@ -728,14 +730,9 @@ void PLXGameMainLayer::createBlockWithPosition(b2Vec2 position, BlockType type) 
     motor.collideConnected = false;
     world->CreateJoint(&motor);
 
-    b2DistanceJointDef rod;
     const kit::Vec2 rodAnchor(discAt.x, (sideDraw % 2 == 1) ? at.y + r : at.y - r);
-    rod.Initialize(disc, body, B2Utils::toMeters(rodAnchor), body->GetWorldCenter());
-    // Rigid: Box2D treats a distance joint as a rope unless min = max = length.
-    rod.minLength = rod.maxLength = rod.length;
-    rod.stiffness = 0.f;
-    rod.damping = 0.f;
-    rod.collideConnected = false;
+    const b2DistanceJointDef rod =
+        kit::rigidDistanceJointDef(disc, body, B2Utils::toMeters(rodAnchor), body->GetWorldCenter(), false);
     world->CreateJoint(&rod);
 
     b2PrismaticJointDef slide;
@@ -751,7 +748,7 @@ void PLXGameMainLayer::releaseStage(float limitY, bool releaseWalls) {
     b2Body* b = world->GetBodyList();
     while (b) {
         b2Body* next = b->GetNext();
-        // 1.
+        // 1. The ground and the player stay.
         if (b == groundBody || (player && b == player->body)) {
             b = next;
             continue;
@@ -761,7 +758,7 @@ void PLXGameMainLayer::releaseStage(float limitY, bool releaseWalls) {
             b = next;
             continue;
         }
-        // 3.
+        // 3. Its sprite leaves the field (walls only when asked).
         if (PLXB2Sprite* sprite = PLXB2Sprite::fromBody(b)) {
             if (rightWalls.contains(sprite)) {
                 if (!releaseWalls) {
@@ -795,23 +792,23 @@ void PLXGameMainLayer::releaseStage(float limitY, bool releaseWalls) {
 // --- the player -------------------------------------------------------------------------------
 
 void PLXGameMainLayer::b2PlayerCreate(b2Vec2 position) {
-    // 1.
+    // 1. An old player goes first.
     if (player) {
         if (player->body) world->DestroyBody(player->body);
         player->body = nullptr;
         player->removeFromParentAndCleanup(true);
         kit::safeRelease(player);
     }
-    // 2.
+    // 2. The new player.
     PLXHumanSprite* human = PLXHumanSprite::create();
     if (!human) return;
     kit::safeAssign(player, human);
     addChild(player, 101);
-    // 3.
+    // 3. Its animations at the mode's speed.
     player->setTimeScale(static_cast<float>(timeScale));
-    // 4.
+    // 4. Where its body starts.
     player->setPosition(kit::Vec2(position.x * kRatio, position.y * kRatio));
-    // 5.
+    // 5. Its body: a dynamic ball.
     b2BodyDef def;
     def.type = b2_dynamicBody;
     def.position = position;
@@ -852,12 +849,7 @@ void PLXGameMainLayer::b2PlayerCreateJoint() {
     const float u = B2Utils::toMeter(16.f);
 
     auto rigidRod = [&](const b2Vec2& targetAnchor) {
-        b2DistanceJointDef def;
-        def.Initialize(me, target, P, targetAnchor);
-        def.minLength = def.maxLength = def.length;
-        def.stiffness = 0.f;
-        def.damping = 0.f;
-        def.collideConnected = true;
+        const b2DistanceJointDef def = kit::rigidDistanceJointDef(me, target, P, targetAnchor, true);
         return world->CreateJoint(&def);
     };
 
@@ -878,14 +870,8 @@ void PLXGameMainLayer::b2PlayerCreateJoint() {
 }
 
 void PLXGameMainLayer::b2PlayerReleaseFixed() {
-    if (holdJoint) {
-        world->DestroyJoint(holdJoint);
-        holdJoint = nullptr;
-    }
-    if (holdSubJoint) {
-        world->DestroyJoint(holdSubJoint);
-        holdSubJoint = nullptr;
-    }
+    kit::destroyJoint(world, &holdJoint);
+    kit::destroyJoint(world, &holdSubJoint);
     isHold = false;
 }
 
@@ -898,22 +884,16 @@ void PLXGameMainLayer::b2PlayerCancelImpulse() {
 }
 
 void PLXGameMainLayer::b2PlayerJump(bool withSound) {
-    // 1.
+    // 1. Nothing once down.
     if (isDropped) return;
     if (jumpCount < 1) {
         // 2. Nothing left: keep the request for the next landing.
         isJumpReserved = true;
     } else if (player) {
-        // 3.
-        if (holdJoint) {
-            kit::log("★壁蹴りしました。(掴まっているとき)");
-            world->DestroyJoint(holdJoint);
-            holdJoint = nullptr;
-        }
-        if (holdSubJoint) {
-            world->DestroyJoint(holdSubJoint);
-            holdSubJoint = nullptr;
-        }
+        // 3. The kick: let go, stop, push off the wall.
+        if (holdJoint) kit::log("★壁蹴りしました。(掴まっているとき)");
+        kit::destroyJoint(world, &holdJoint);
+        kit::destroyJoint(world, &holdSubJoint);
         isHold = false;
         b2PlayerCancelImpulse();
         const int d = player->getDirectionValue();
@@ -925,26 +905,26 @@ void PLXGameMainLayer::b2PlayerJump(bool withSound) {
         player->jump();
         if (isSoundOn() && withSound) playEffect(kEffectJump);
     }
-    // 4.
+    // 4. The kick clock starts again.
     jumpElapsed = 0.f;
     if (holdSide == 3) holdSide = 0;
 }
 
 void PLXGameMainLayer::b2PlayerDrop() {
-    // 1.
+    // 1. Only during a run.
     if (!isStart) return;
     noteEnd(dropCause_);
     // 2. Written for every kind of drop.
     kit::log("敵にぶつかりました。");
-    // 3.
+    // 3. No kicks left.
     jumpCount = -1;
-    // 4.
+    // 4. Stop, and a small push the way the player faces.
     b2PlayerCancelImpulse();
     if (player && player->body && player->body->GetType() == b2_dynamicBody) {
         const int d = player->getDirectionValue();
         player->body->ApplyLinearImpulse(b2Vec2(static_cast<float>(d) * 0.2f, 0.f), player->body->GetPosition(), true);
     }
-    // 5.
+    // 5. Fall, show the mark, end the run.
     if (player) player->drop();
     setDeathMarkVisible(true);
     if (isSoundOn()) playEffect(kEffectDrop);
@@ -962,7 +942,7 @@ void PLXGameMainLayer::onDrop(float) {
 // --- contacts ---------------------------------------------------------------------------------
 
 void PLXGameMainLayer::land(PLXB2Sprite* target, bool withHold) {
-    // 1.
+    // 1. Both kicks back.
     const bool reserved = isJumpReserved;
     isJumpReserved = false;
     jumpCount = 2;
@@ -973,26 +953,26 @@ void PLXGameMainLayer::land(PLXB2Sprite* target, bool withHold) {
         isJump = true;
         return;
     }
-    // 3.
+    // 3. Stop and hold on to what was landed on.
     isCancelImpulse = true;
     isHold = true;
     kit::safeAssign(holdTarget, target);
     unschedule(kHoldTimeout);
     if (!withHold) {
-        // 4.
+        // 4. On top of a block: stand.
         if (player) player->stand();
     } else {
-        // 5.
+        // 5. On a wall or a block's side: hold, for a limited time.
         scheduleOnce([this](float dt) { onDrop(dt); }, static_cast<float>(PLXFieldPhysics::kHoldSeconds / timeScale), kHoldTimeout);
         if (player) player->hold();
     }
 }
 
 void PLXGameMainLayer::beginContact(b2Contact* contact) {
-    // 1.
+    // 1. Only during a run, and only the player's contacts.
     if (!isStart || isDropped) return;
     if (!player || !player->body) return;
-    // 2.
+    // 2. The other body.
     b2Body* a = contact->GetFixtureA()->GetBody();
     b2Body* b = contact->GetFixtureB()->GetBody();
     b2Body* other = nullptr;

@@ -206,6 +206,10 @@ private:
     void playEffect(int id) const;
     GameMode activeMode() const;
     void land(PLXB2Sprite* target, bool withHold);
+    /// Hangs a moving block or an enemy (its body made) on a crank slider: a motorised disc 128
+    /// points to the right, a rigid rod from the disc's rim (stroke points above or below) to the
+    /// block, and a horizontal slide on the ground.
+    void createCrankSlider(PLXBlockB2Sprite* sprite, BlockType type, float stroke);
 
     /// Notes the cause of a drop request (the first one counts until the drop is carried out).
     void requestDrop(EndCause cause);

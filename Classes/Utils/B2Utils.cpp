@@ -1,8 +1,8 @@
 #include "Utils/B2Utils.h"
 
 namespace {
-constexpr float kRatio = 32.0f;
-constexpr float kInverseRatio = 0.03125f;
+constexpr float kRatio = B2Utils::kPointsPerMeter;
+constexpr float kInverseRatio = 1.f / kRatio;
 constexpr double kPiD = 3.141592653589793;
 }  // namespace
 

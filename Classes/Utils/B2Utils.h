@@ -8,7 +8,9 @@
 
 class B2Utils {
 public:
-    /// Points per metre: 32.
+    /// Points per metre of the whole game (the shapes file says the same): 32.
+    static constexpr float kPointsPerMeter = 32.f;
+    /// Points per metre: kPointsPerMeter.
     static float getRatio();
     /// points -> metres.
     static float toMeter(float points);
