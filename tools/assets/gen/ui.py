@@ -283,9 +283,21 @@ def _card(w, h, header_h=0, header_col=None, r=36):
     return img
 
 
+def _panel_reaching_down(card):
+    """A panel picture centred on the screen whose card top stays 220 points above the centre and
+    whose card reaches 245 points below it: the lowest button of the pause and result panels sits
+    206 points below the centre on tall screens (229 to its lower edge). The picture is 500 points
+    tall with its top 30 points clear; on squat screens the bottom runs off the screen, below the
+    buttons, while the header stays whole."""
+    img = C.new(card.width, 1000)
+    img.alpha_composite(card, (0, 60))
+    return img
+
+
 def pause_bg(lang):
-    """The pause panel, 280 x 440 points at the screen centre; its buttons sit in its lower half."""
-    w, h = 560, 880
+    """The pause panel, a 280 x 465 point card (see _panel_reaching_down); its buttons sit in its
+    lower half."""
+    w, h = 560, 930
     img = _card(w, h, 120, (C.BUTTON_COLOURS["blue"][0], C.BUTTON_COLOURS["blue"][1]))
     word = WORDS["pause"][lang]
     f = C.fit_font(word, C.ui_font_kind(lang), 64, w - 120, 80, stroke=4)
@@ -295,12 +307,12 @@ def pause_bg(lang):
     img.alpha_composite(big, (int(w / 2 - 100), 170))
     face = hero.face_picture(150, "sleepy")
     img.alpha_composite(face, (int(w / 2 - 75), 330))
-    return img
+    return _panel_reaching_down(img)
 
 
 def result_bg(lang):
-    """The result panel, 300 x 440 points at the screen centre."""
-    w, h = 600, 880
+    """The result panel, a 300 x 465 point card (see _panel_reaching_down)."""
+    w, h = 600, 930
     img = _card(w, h, 0)
     d = ImageDraw.Draw(img)
     # Score area at the top, buttons below the divider.
@@ -310,8 +322,8 @@ def result_bg(lang):
     cap = WORDS["best"][lang]
     f = C.fit_font(cap, C.ui_font_kind(lang), 26, 120, 30)
     # The best label is right-aligned at x +135 points, 72 to 88 points above the centre.
-    C.draw_text(img, (w / 2 + 100, h / 2 - 160), cap, f, C.rgba(C.INK_SOFT), anchor="rm", bold=_bold(lang))
-    return img
+    C.draw_text(img, (w / 2 + 100, 440 - 160), cap, f, C.rgba(C.INK_SOFT), anchor="rm", bold=_bold(lang))
+    return _panel_reaching_down(img)
 
 
 def _ribbon(w, h, colours, word, lang, font_size):
