@@ -21,7 +21,6 @@ constexpr int kZOrderUnitLeft = 302;
 constexpr int kZOrderPartBase = 300;
 constexpr float kImageHalfHeight = 16.f;
 constexpr float kImageHeight = 32.f;
-constexpr const char* kCountUpTimer = "ScoreLabelSprite::onUpdateValue";
 constexpr const char* kDefaultFormat = "%f";
 
 // Whether format prints exactly one double: one conversion among f F e E g G a A, with any

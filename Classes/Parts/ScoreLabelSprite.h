@@ -33,6 +33,9 @@ public:
     static constexpr int kTagBatch = 1;
     /// Tag (and z-order) of the unit part inside the batch node.
     static constexpr int kTagUnit = 301;
+    /// Key of the count-up timer (short enough to need no heap: a count-up starts every 0.03 s on
+    /// the head-up display).
+    static constexpr const char* kCountUpTimer = "scoreCountUp";
 
     /// A label with its batch node and hidden unit part; nothing is drawn until the first redraw.
     static ScoreLabelSprite* create();

@@ -20,6 +20,10 @@ ScorePartSprite* ScorePartSprite::create() {
     return nullptr;
 }
 
+ScorePartSprite::~ScorePartSprite() {
+    kit::safeRelease(shrink_);
+}
+
 bool ScorePartSprite::init() {
     if (!kit::Sprite::init()) return false;
     // A missing sheet leaves an empty picture; the label still lays out.
@@ -44,7 +48,11 @@ void ScorePartSprite::setIsUpdate(bool on) {
     if (on) {
         setScale(baseScale + kUpdateScaleUp);
     } else {
-        runAction(kit::Sequence::create(kit::DelayTime::create(kShrinkDelay),
-                                        kit::ScaleTo::create(kShrinkSeconds, baseScale)));
+        if (!shrink_ || shrinkScale_ != baseScale) {
+            kit::safeAssign(shrink_, static_cast<kit::Action*>(kit::Sequence::create(
+                                         kit::DelayTime::create(kShrinkDelay), kit::ScaleTo::create(kShrinkSeconds, baseScale))));
+            shrinkScale_ = baseScale;
+        }
+        runAction(shrink_);
     }
 }

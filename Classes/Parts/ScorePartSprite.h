@@ -4,10 +4,15 @@
 
 #include "nodes/sprite.h"
 
+namespace kit {
+class Action;
+}
+
 class ScorePartSprite : public kit::Sprite {
 public:
     /// A part showing "score_std_0.png"; null if initialisation fails.
     static ScorePartSprite* create();
+    ~ScorePartSprite() override;
     bool init() override;
 
     virtual bool getIsStroke() const { return isStroke; }
@@ -31,4 +36,10 @@ protected:
     float baseScale = 1.f;
     /// Enlarged for a running count-up.
     bool isUpdate = false;
+
+private:
+    // The shrink-back runs after every count-up (the head-up display counts every 0.03 s), so
+    // it is built once per base scale and run again rather than made anew.
+    kit::Action* shrink_ = nullptr;
+    float shrinkScale_ = 0.f;
 };

@@ -426,7 +426,7 @@ TEST_F(ScoreLabelCountTest, SpeedRateAndIntervalShapeTheSteps) {
     // One tick by hand: 5 x dt x speed of the rest.
     label->setSpeedRate(2.f);
     label->setValue(1000.0, true, 0.f);
-    label->unschedule("ScoreLabelSprite::onUpdateValue");
+    label->unschedule(ScoreLabelSprite::kCountUpTimer);
     label->onUpdateValue(0.03f);  // state 1: redraw only
     EXPECT_DOUBLE_EQ(label->getShowValue(), 0.0);
     label->onUpdateValue(0.03f);
