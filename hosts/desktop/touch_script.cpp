@@ -35,129 +35,195 @@ bool parseCoordinate(const std::string& text, float* out) {
     return true;
 }
 
+/// Reads a script line by line; each action has its own reader. State carried between lines:
+/// the last frame (lines never go back) and the one finger (down, or released by a tap).
+class ScriptParser {
+public:
+    explicit ScriptParser(const std::string& name) : name_(name) {}
+
+    /// Reads one raw line of the file (line numbers count from 1).
+    void readLine(std::string raw, int lineNo) {
+        where_ = name_ + ":" + std::to_string(lineNo) + ": ";
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const size_t hash = raw.find('#');
+        words_ = splitWords(hash == std::string::npos ? raw : raw.substr(0, hash));
+        if (words_.empty()) return;
+
+        ScriptEvent ev;
+        ev.line = lineNo;
+        if (!readFrame(&ev.frame)) return;
+        // A tap's finger lifts by itself one frame later.
+        if (tapRelease_ != 0 && ev.frame >= tapRelease_) {
+            fingerDown_ = false;
+            tapRelease_ = 0;
+        }
+        const std::string& action = words_[1];
+        bool ok = false;
+        if (action == "down" || action == "tap") {
+            ok = readTouch(ev, action == "tap");
+        } else if (action == "up") {
+            ok = readUp(ev);
+        } else if (action == "back") {
+            ok = readBack(ev);
+        } else if (action == "answer") {
+            ok = readAnswer(ev);
+        } else if (action == "press") {
+            ok = readPress(ev);
+        } else {
+            fail("unknown action \"" + action + "\" (down, up, tap, press, back, answer)");
+        }
+        if (ok) lastFrame_ = ev.frame;
+    }
+
+    /// The events read, in frame order (file order within a frame, a tap's up first); false and
+    /// the messages when any line was bad.
+    bool finish(TouchScript* out, std::vector<std::string>* errors) {
+        if (!problems_.empty()) {
+            if (errors) *errors = problems_;
+            return false;
+        }
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+        out->events = std::move(events_);
+        return true;
+    }
+
+private:
+    size_t argumentCount() const { return words_.size() - 2; }
+    void fail(const std::string& what) { problems_.push_back(where_ + what); }
+
+    /// The frame number of the line, at least the last line's; and an action must follow it.
+    bool readFrame(unsigned* frame) {
+        unsigned long long value = 0;
+        if (!parseUnsigned(words_[0], kMaxFrame, &value) || value == 0) {
+            fail("\"" + words_[0] + "\" is not a frame number (1 to " + std::to_string(kMaxFrame) + ")");
+            return false;
+        }
+        if (value < lastFrame_) {
+            fail("frame " + std::to_string(value) + " is before frame " + std::to_string(lastFrame_) +
+                 " of an earlier line");
+            return false;
+        }
+        if (words_.size() < 2) {
+            fail("an action is missing after the frame number");
+            return false;
+        }
+        *frame = static_cast<unsigned>(value);
+        return true;
+    }
+
+    /// Takes the finger down at ev's point; false when it is already down.
+    bool fingerGoesDown(ScriptEvent& ev) {
+        if (fingerDown_) {
+            fail("the finger is already down");
+            return false;
+        }
+        ev.kind = ScriptEvent::Kind::Down;
+        events_.push_back(ev);
+        fingerDown_ = true;
+        return true;
+    }
+
+    /// A tap's up, one frame after its down.
+    void tapUp(const ScriptEvent& down) {
+        ScriptEvent up = down;
+        up.kind = ScriptEvent::Kind::Up;
+        up.frame = down.frame + 1;
+        events_.push_back(up);
+        tapRelease_ = up.frame;
+    }
+
+    /// "down [x y]" or "tap [x y]".
+    bool readTouch(ScriptEvent& ev, bool tap) {
+        const std::string& action = words_[1];
+        if (argumentCount() != 0 && argumentCount() != 2) {
+            fail(action + " takes no coordinates or two (x y), not " + std::to_string(argumentCount()));
+            return false;
+        }
+        ev.x = kScriptDefaultX;
+        ev.y = kScriptDefaultY;
+        if (argumentCount() == 2) {
+            if (!parseCoordinate(words_[2], &ev.x) || !parseCoordinate(words_[3], &ev.y)) {
+                fail("coordinates must be numbers, not \"" + words_[2] + " " + words_[3] + "\"");
+                return false;
+            }
+            if (ev.x < 0.f || ev.x > kScriptMaxX || ev.y < 0.f || ev.y > kMaxY) {
+                fail("(" + words_[2] + ", " + words_[3] + ") is off the screen (x 0 to 320, y from 0 up)");
+                return false;
+            }
+        }
+        if (!fingerGoesDown(ev)) return false;
+        if (tap) tapUp(ev);
+        return true;
+    }
+
+    /// "press PICTURE": a tap on the button that shows the picture, where it is on screen then.
+    bool readPress(ScriptEvent& ev) {
+        if (argumentCount() != 1) {
+            fail("press takes the name of a button's picture");
+            return false;
+        }
+        ev.picture = words_[2];
+        if (!fingerGoesDown(ev)) return false;
+        tapUp(ev);
+        return true;
+    }
+
+    bool readUp(ScriptEvent& ev) {
+        if (argumentCount() != 0) {
+            fail("up takes no arguments");
+            return false;
+        }
+        if (!fingerDown_ || tapRelease_ != 0) {
+            fail(fingerDown_ ? "the tap's finger goes up by itself" : "the finger is not down");
+            return false;
+        }
+        ev.kind = ScriptEvent::Kind::Up;
+        events_.push_back(ev);
+        fingerDown_ = false;
+        return true;
+    }
+
+    bool readBack(ScriptEvent& ev) {
+        if (argumentCount() != 0) {
+            fail("back takes no arguments");
+            return false;
+        }
+        ev.kind = ScriptEvent::Kind::Back;
+        events_.push_back(ev);
+        return true;
+    }
+
+    bool readAnswer(ScriptEvent& ev) {
+        if (argumentCount() != 1 || (words_[2] != "yes" && words_[2] != "no")) {
+            fail("answer takes yes or no");
+            return false;
+        }
+        ev.kind = words_[2] == "yes" ? ScriptEvent::Kind::AnswerYes : ScriptEvent::Kind::AnswerNo;
+        events_.push_back(ev);
+        return true;
+    }
+
+    std::string name_;
+    std::string where_;                // "name:line: " of the line being read
+    std::vector<std::string> words_;   // of the line being read, comment removed
+    std::vector<ScriptEvent> events_;
+    std::vector<std::string> problems_;
+    unsigned lastFrame_ = 0;
+    bool fingerDown_ = false;
+    unsigned tapRelease_ = 0;  // a tap's finger goes up before this frame (0: no tap pending)
+};
+
 }  // namespace
 
 bool parseTouchScript(const std::string& text, const std::string& name, TouchScript* out,
                       std::vector<std::string>* errors) {
-    std::vector<ScriptEvent> events;
-    std::vector<std::string> problems;
-    unsigned lastFrame = 0;
-    bool fingerDown = false;
-    unsigned tapRelease = 0;  // a tap's finger goes up before this frame (0: no tap pending)
-
+    ScriptParser parser(name);
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        const std::string where = name + ":" + std::to_string(lineNo) + ": ";
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const size_t hash = raw.find('#');
-        const std::vector<std::string> words = splitWords(hash == std::string::npos ? raw : raw.substr(0, hash));
-        if (words.empty()) continue;
-
-        unsigned long long frame = 0;
-        if (!parseUnsigned(words[0], kMaxFrame, &frame) || frame == 0) {
-            problems.push_back(where + "\"" + words[0] + "\" is not a frame number (1 to " +
-                               std::to_string(kMaxFrame) + ")");
-            continue;
-        }
-        if (frame < lastFrame) {
-            problems.push_back(where + "frame " + std::to_string(frame) + " is before frame " +
-                               std::to_string(lastFrame) + " of an earlier line");
-            continue;
-        }
-        if (words.size() < 2) {
-            problems.push_back(where + "an action is missing after the frame number");
-            continue;
-        }
-        const std::string& action = words[1];
-        const size_t argc = words.size() - 2;
-        const unsigned f = static_cast<unsigned>(frame);
-        if (tapRelease != 0 && f >= tapRelease) {
-            fingerDown = false;
-            tapRelease = 0;
-        }
-
-        ScriptEvent ev;
-        ev.frame = f;
-        ev.line = lineNo;
-        if (action == "down" || action == "tap") {
-            if (argc != 0 && argc != 2) {
-                problems.push_back(where + action + " takes no coordinates or two (x y), not " + std::to_string(argc));
-                continue;
-            }
-            ev.x = kScriptDefaultX;
-            ev.y = kScriptDefaultY;
-            if (argc == 2) {
-                if (!parseCoordinate(words[2], &ev.x) || !parseCoordinate(words[3], &ev.y)) {
-                    problems.push_back(where + "coordinates must be numbers, not \"" + words[2] + " " + words[3] + "\"");
-                    continue;
-                }
-                if (ev.x < 0.f || ev.x > kScriptMaxX || ev.y < 0.f || ev.y > kMaxY) {
-                    problems.push_back(where + "(" + words[2] + ", " + words[3] +
-                                       ") is off the screen (x 0 to 320, y from 0 up)");
-                    continue;
-                }
-            }
-            if (fingerDown) {
-                problems.push_back(where + "the finger is already down");
-                continue;
-            }
-            ev.kind = ScriptEvent::Kind::Down;
-            events.push_back(ev);
-            fingerDown = true;
-            if (action == "tap") {
-                ScriptEvent up = ev;
-                up.kind = ScriptEvent::Kind::Up;
-                up.frame = f + 1;
-                events.push_back(up);
-                tapRelease = f + 1;
-            }
-        } else if (action == "up") {
-            if (argc != 0) {
-                problems.push_back(where + "up takes no arguments");
-                continue;
-            }
-            if (!fingerDown || tapRelease != 0) {
-                problems.push_back(where + (fingerDown ? "the tap's finger goes up by itself"
-                                                       : "the finger is not down"));
-                continue;
-            }
-            ev.kind = ScriptEvent::Kind::Up;
-            events.push_back(ev);
-            fingerDown = false;
-        } else if (action == "back") {
-            if (argc != 0) {
-                problems.push_back(where + "back takes no arguments");
-                continue;
-            }
-            ev.kind = ScriptEvent::Kind::Back;
-            events.push_back(ev);
-        } else if (action == "answer") {
-            if (argc != 1 || (words[2] != "yes" && words[2] != "no")) {
-                problems.push_back(where + "answer takes yes or no");
-                continue;
-            }
-            ev.kind = words[2] == "yes" ? ScriptEvent::Kind::AnswerYes : ScriptEvent::Kind::AnswerNo;
-            events.push_back(ev);
-        } else {
-            problems.push_back(where + "unknown action \"" + action + "\" (down, up, tap, back, answer)");
-            continue;
-        }
-        lastFrame = f;
-    }
-
-    if (!problems.empty()) {
-        if (errors) *errors = problems;
-        return false;
-    }
-    // A tap's up may sit before a later line's actions of the same frame: keep file order
-    // within a frame, the tap's up first.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    out->events = std::move(events);
-    return true;
+    while (std::getline(in, raw)) parser.readLine(raw, ++lineNo);
+    return parser.finish(out, errors);
 }
 
 bool loadTouchScript(const std::string& path, TouchScript* out, std::vector<std::string>* errors) {

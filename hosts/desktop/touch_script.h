@@ -5,6 +5,7 @@
 //   30 tap            a finger down before frame 30 and up before frame 31, at (160, 60)
 //   95 down 40 100    a finger down at design point (40, 100) (y up from the bottom edge)
 //   140 up            the finger up again
+//   150 press cmm_btn_start_u.png   a tap on the button showing that picture, wherever it is
 //   200 back          the back key
 //   260 answer yes    the oldest open dialog answered with its yes (or no) button
 //
@@ -23,6 +24,7 @@ struct ScriptEvent {
     Kind kind = Kind::Down;
     float x = 0.f;       ///< design points from the left (Down)
     float y = 0.f;       ///< design points from the bottom (Down)
+    std::string picture; ///< press: the tap goes to the button showing this picture (Down and Up)
     int line = 0;        ///< line of the file it came from
 };
 

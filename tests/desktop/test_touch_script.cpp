@@ -50,6 +50,19 @@ TEST(TouchScript, GoodScriptInFrameOrder) {
     EXPECT_FLOAT_EQ(script.events[2].y, 100.f);
 }
 
+TEST(TouchScript, APressIsATapOnTheButtonOfAPicture) {
+    skyhop::TouchScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(skyhop::parseTouchScript("5 press cmm_btn_start_u.png\n6 tap\n", "s", &script, &errors));
+    ASSERT_EQ(script.events.size(), 4u);
+    EXPECT_EQ(script.events[0].kind, Kind::Down);
+    EXPECT_EQ(script.events[0].picture, "cmm_btn_start_u.png");
+    EXPECT_EQ(script.events[1].kind, Kind::Up);
+    EXPECT_EQ(script.events[1].frame, 6u);
+    EXPECT_EQ(script.events[1].picture, "cmm_btn_start_u.png");
+    EXPECT_EQ(script.events[2].picture, "") << "a plain tap after the press's finger lifted";
+}
+
 TEST(TouchScript, EmptyAndCommentOnlyScriptsHaveNoEvents) {
     for (const char* text : {"", "\n\n", "# nothing\n   # at all"}) {
         skyhop::TouchScript script;
@@ -70,8 +83,12 @@ TEST(TouchScript, BadLinesAreNamedWithTheirLine) {
         {"-3 tap\n", "s:1: \"-3\" is not a frame number (1 to 100000000)"},
         {"1.5 tap\n", "s:1: \"1.5\" is not a frame number (1 to 100000000)"},
         {"10\n", "s:1: an action is missing after the frame number"},
-        {"10 jump\n", "s:1: unknown action \"jump\" (down, up, tap, back, answer)"},
-        {"10 TAP\n", "s:1: unknown action \"TAP\" (down, up, tap, back, answer)"},
+        {"10 jump\n", "s:1: unknown action \"jump\" (down, up, tap, press, back, answer)"},
+        {"10 TAP\n", "s:1: unknown action \"TAP\" (down, up, tap, press, back, answer)"},
+        {"10 press\n", "s:1: press takes the name of a button's picture"},
+        {"10 press a.png b.png\n", "s:1: press takes the name of a button's picture"},
+        {"10 down\n11 press a.png\n", "s:2: the finger is already down"},
+        {"10 press a.png\n10 tap\n", "s:2: the finger is already down"},
         {"20 tap\n10 tap\n", "s:2: frame 10 is before frame 20 of an earlier line"},
         {"10 down 5\n", "s:1: down takes no coordinates or two (x y), not 1"},
         {"10 tap 1 2 3\n", "s:1: tap takes no coordinates or two (x y), not 3"},
