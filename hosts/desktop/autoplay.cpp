@@ -379,16 +379,21 @@ AutoplayView autoplayObserve(const PLXGameMainLayer& layer, float worldTime) {
     return v;
 }
 
-bool AutoplayDriver::frame(float dt) {
+bool AutoplayDriver::decide(float dt) {
     if (!layer_) return false;
     const AutoplayView view = autoplayObserve(*layer_, worldTime_);
     // World time advances only while the field runs.
     worldTime_ += dt * view.timeScale;
     if (!policy_.decide(view, dt)) return false;
+    ++touches_;
+    return true;
+}
+
+bool AutoplayDriver::frame(float dt) {
+    if (!decide(dt)) return false;
     // The same path as a touch in the lower screen.
     if (!layer_->getIsStart()) layer_->startGame();
     layer_->setJump();
-    ++touches_;
     return true;
 }
 

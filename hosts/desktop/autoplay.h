@@ -1,8 +1,9 @@
 #pragma once
-// The demo and soak-test player: decides from what a player can see of the play field (the
-// player's position and speed, the wall or block it holds, the obstacles and the walls near it)
-// when to touch, and touches only through the play field's own touch entry points
-// (startGame, setJump), exactly as the head-up display does.
+// The demo and soak-test player's eye and hand in a run: decides from what a player can see of
+// the play field (the player's position and speed, the wall or block it holds, the obstacles and
+// the walls near it) when to touch. The desktop program puts the touch through the view into the
+// jump area (demo_player.h); tests of the play field alone act on the field's own touch entry
+// points (startGame, setJump), exactly as the head-up display does.
 
 #include <cstdint>
 #include <map>
@@ -95,11 +96,13 @@ private:
 /// Builds the view of a play field (reads only what is on screen or known to a player).
 AutoplayView autoplayObserve(const PLXGameMainLayer& layer, float worldTime);
 
-/// Drives one play field: one decision per frame, acted on through startGame / setJump.
+/// Watches one play field: one decision per frame.
 class AutoplayDriver {
 public:
     explicit AutoplayDriver(PLXGameMainLayer* layer) : layer_(layer) {}
-    /// Call once per frame before the frame's update; returns whether it touched.
+    /// Call once per frame before the frame's update: whether to touch the jump area now.
+    bool decide(float dt);
+    /// decide, acted on through the field's startGame / setJump; returns whether it touched.
     bool frame(float dt);
     /// Touches made so far.
     unsigned touches() const { return touches_; }

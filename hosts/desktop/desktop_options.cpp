@@ -16,6 +16,7 @@ constexpr unsigned kMaxFrames = 100000000;  // about 19 days of play at 60 frame
 constexpr int kMinSide = 16;
 constexpr int kMaxSide = 8192;               // the largest GL ES framebuffer we ask Mesa for
 constexpr double kMaxAdSeconds = 600.0;
+constexpr unsigned kMaxRuns = 1000000;
 
 std::string environmentValue(const char* name) {
     const char* v = std::getenv(name);
@@ -171,6 +172,16 @@ const std::vector<OptionSpec>& optionTable() {
              o.shotsEvery = static_cast<unsigned>(n);
              return true;
          }},
+        {"--runs", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             unsigned long long n = 0;
+             if (!parseUnsigned(v, kMaxRuns, &n) || n == 0) {
+                 error = "--runs takes a number of runs from 1 to " + std::to_string(kMaxRuns) + ", not \"" + v + "\"";
+                 return false;
+             }
+             o.runs = static_cast<unsigned>(n);
+             return true;
+         }},
         {"--linger", true,
          [](const std::string& v, DesktopOptions& o, std::string& error) {
              unsigned long long n = 0;
@@ -302,19 +313,23 @@ const char* desktopModeName(GameMode mode) {
 
 std::string desktopUsage() {
     return "usage: skyhop [options]\n"
-           "Plays one run of the climbing game in a window, or off-screen with --headless (also\n"
-           "when there is no display). Prints one summary line per run.\n"
+           "Plays the climbing game from its title screen in a window, or off-screen with\n"
+           "--headless (also when there is no display). Prints one summary line per run.\n"
            "\n"
-           "  --mode normal|hard|time  the mode to play (default normal)\n"
            "  --headless               render off-screen through EGL, fixed 1/60 s frames\n"
-           "  --autoplay               the demo player plays\n"
+           "  --autoplay               the demo player plays: title, mode select, runs and back\n"
+           "  --runs N                 the demo player plays N runs, retrying from the result\n"
+           "                           panel (default 1)\n"
+           "  --mode normal|hard|time  the mode the demo player picks (default normal; the normal\n"
+           "                           mode while the asked one is locked)\n"
            "  --script FILE            play the touches of FILE (see hosts/desktop/README.md)\n"
            "  --frames N               stop after N frames (headless default 36000)\n"
            "  --seed N                 seeded random source (also SKYHOP_SEED), for repeatable runs\n"
            "  --shot FRAME:FILE        save FRAME as a .png/.jpg picture (repeatable)\n"
            "  --shots DIR              save a picture every --shots-every frames (default 60)\n"
            "                           as DIR/frame-NNNNNN.png, and the last frame as DIR/end.png\n"
-           "  --linger N               keep drawing N frames after the run has ended\n"
+           "  --linger N               headless: keep drawing N frames after the end (the demo\n"
+           "                           player back at the title, or a script's last run over)\n"
            "  --size WxH               frame size in pixels (default 640x1136)\n"
            "  --lang CODE              language (en, ja, ko; default from LANG)\n"
            "  --offline                the network state is 0\n"

@@ -18,8 +18,9 @@ struct ShotRequest {
 /// Everything the command line can set. Defaults are what the program does without arguments.
 struct DesktopOptions {
     bool headless = false;            ///< --headless (also implied when there is no display)
-    GameMode mode = kGameModeNormal;  ///< --mode normal|hard|time
+    GameMode mode = kGameModeNormal;  ///< --mode normal|hard|time: the demo player's mode
     bool autoplay = false;            ///< --autoplay
+    unsigned runs = 1;                ///< --runs N: runs the demo player plays
     std::string scriptPath;           ///< --script FILE ("" = none)
     unsigned frameLimit = 0;          ///< --frames N (0 = not given)
     bool hasSeed = false;             ///< --seed given
@@ -27,7 +28,7 @@ struct DesktopOptions {
     std::vector<ShotRequest> shots;   ///< --shot FRAME:FILE, in command-line order
     std::string shotsDir;             ///< --shots DIR ("" = none)
     unsigned shotsEvery = 60;         ///< --shots-every N: frames between two --shots pictures
-    unsigned linger = 0;              ///< --linger N: frames drawn after the run has ended
+    unsigned linger = 0;              ///< --linger N: frames drawn after the end (headless)
     std::string lang;                 ///< --lang CODE ("" = from LANG)
     bool offline = false;             ///< --offline: network state 0
     bool noVideoStock = false;        ///< --no-video-stock: every video fails

@@ -1,13 +1,14 @@
 #include "desktop_runner.h"
 
 #include "autoplay.h"
-#include "desktop_app.h"
 #include "desktop_options.h"
+#include "demo_player.h"
 #include "desktop_utils.h"
-#include "play_touch_layer.h"
+#include "frame_picture.h"
 #include "run_outcome.h"
 #include "touch_script.h"
 
+#include "GameApp.h"
 #include "Managers/PLXGameManager.h"
 #include "Managers/PLXMainManager.h"
 #include "Scenes/PLXGameMainLayer.h"
@@ -22,6 +23,7 @@
 #include "core/director.h"
 #include "core/gl_view.h"
 #include "nodes/scene.h"
+#include "nodes/transition_scene.h"
 #include "physics/debug_draw.h"
 #include "platform/file_utils.h"
 #include "views/offscreen_view.h"
@@ -48,7 +50,6 @@ namespace {
 
 constexpr unsigned kHeadlessDefaultFrames = 36000;  // ten minutes of play
 constexpr unsigned kHeadlessDialogFrames = 60;      // a headless dialog is declined after a second
-constexpr double kRestartDelaySeconds = 1.0;        // a click this long after the end starts a new run
 constexpr double kStallSeconds = 2.0;               // a stopped loop nothing will restart
 constexpr int kTouchId = 0;
 const char* const kWindowTitle = "skyhop";
@@ -74,10 +75,15 @@ double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::string parentFolder(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
+
+// The run on screen, watched for its summary line.
+struct RunWatch {
+    PLXGameScene* scene = nullptr;  // retained while watched
+    RunSummary summary;             // as of its last end (a continue plays on)
+    unsigned startFrame = 0;
+    bool over = false;              // ended (and not continued since)
+    bool ended = false;             // ended at least once
+};
 
 class Program {
 public:
@@ -88,17 +94,32 @@ public:
 
 private:
     bool openView();
-    kit::Scene* newRun();
-    void startNextRun();
-    int loop(double startedAt);
+    void onKey(int key);
+    bool startGame();
+    int loop();
+    // One pass of the loop, in its order.
+    bool hostTurn();
+    void idleWhileStopped();
+    void gameFrame();
+    bool isFinished();
+    void paceWindow();
+    void finish();
+    // Input: the script, the demo player, the host's questions.
     void applyScript(unsigned frame);
+    void applyDemo();
     void touch(ScriptEvent::Kind kind, float x, float y);
-    bool drawFrameInto(const std::string& path);
-    void takeShots(unsigned frame);
-    void reportRun(RunEnd end);
+    void tap(const kit::Vec2& at);
+    bool pressPicture(const ScriptEvent& ev);
     void answerDialogsHeadless(unsigned frame);
     void showDialogsInWindow();
     void updateTitle();
+    // Pictures.
+    bool drawFrameInto(const std::string& path);
+    void takeShots(unsigned frame);
+    // Runs and their summary lines.
+    void watchRuns();
+    void beginRun(PLXGameScene* scene);
+    void endRun(RunEnd ifNotOver);
     void shutdown();
 
     DesktopOptions opts_;
@@ -107,23 +128,22 @@ private:
     float lastTouchX_ = kScriptDefaultX, lastTouchY_ = kScriptDefaultY;  // where the finger went down
     bool headless_;
     unsigned frameLimit_ = 0;
+    double startedAt_ = 0.0;
 
     kit::GLView* view_ = nullptr;  // retained
     kit::SdlWindowView* window_ = nullptr;
-    std::unique_ptr<DesktopApp> app_;
     DesktopUtils* utils_ = nullptr;
+    std::unique_ptr<DemoPlayer> demo_;
 
-    // The run being played.
-    PLXGameScene* scene_ = nullptr;
-    std::unique_ptr<AutoplayDriver> autoplay_;
-    unsigned runStartFrame_ = 0;
-    bool runOver_ = false;
-    bool runReported_ = false;
-    double runOverAt_ = 0.0;
+    RunWatch run_;
+    unsigned runsEnded_ = 0;
 
     unsigned frames_ = 0;  // frames drawn by the program
+    unsigned lingerLeft_ = 0;
+    double framesStartedAt_ = 0.0;
+    double stoppedSince_ = 0.0;
+    double nextTick_ = 0.0;
     bool quit_ = false;
-    bool restart_ = false;
     bool failed_ = false;
     bool stalled_ = false;
     std::map<unsigned, unsigned> dialogSeenAt_;  // headless: dialog id -> frame it was first seen
@@ -147,54 +167,36 @@ bool Program::openView() {
         }
         window_ = window;
         view_ = window;
-        window_->setKeyHandler([this](int key) {
-            if (!app_) return;
-            if (key == SDLK_F9) {
-                app_->enterBackground();
-            } else if (key == SDLK_F10) {
-                app_->enterForeground();
-            } else if (key == SDLK_F11) {
-                kit::log("skyhop: GL context thrown away and made again");
-                if (window_->recreateContext()) kit::Director::getInstance()->restoreGLState();
-            } else if (key == SDLK_F1) {
-                utils_->showRankView();
-            }
-        });
+        window_->setKeyHandler([this](int key) { onKey(key); });
     }
     view_->retain();
     return true;
 }
 
-kit::Scene* Program::newRun() {
-    PLXMainManager::getGameManager()->activeMode = opts_.mode;
-    PLXGameScene* scene = PLXGameScene::createSharedInstance();
-    if (!scene) return nullptr;
-    PlayTouchLayer* touches = PlayTouchLayer::create(scene);
-    if (!touches) return nullptr;
-    scene->addChild(touches, 2);
-    touches->onBack = [this] { quit_ = true; };
-    touches->onTouchAfterRun = [this] {
-        if (!headless_ && runOver_ && nowSeconds() - runOverAt_ >= kRestartDelaySeconds) restart_ = true;
-    };
-    PLXGameMainLayer* field = scene->getMainLayer();
-    if (opts_.physics && field->debugDraw) field->debugDraw->SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit);
-    scene_ = scene;
-    autoplay_.reset(opts_.autoplay ? new AutoplayDriver(field) : nullptr);
-    runStartFrame_ = frames_;
-    runOver_ = false;
-    runReported_ = false;
-    return scene;
+void Program::onKey(int key) {
+    GameApp* app = GameApp::sharedApp();
+    if (!app) return;
+    if (key == SDLK_F9) {
+        app->enterBackground();
+    } else if (key == SDLK_F10) {
+        app->enterForeground();
+    } else if (key == SDLK_F11) {
+        // The renderer initialisation again, as a phone's host calls it for a new surface.
+        kit::log("skyhop: GL context thrown away and made again");
+        if (window_->recreateContext()) GameApp::initRenderer(window_, opts_.width, opts_.height);
+    } else if (key == SDLK_F1) {
+        utils_->showRankView();
+    }
 }
 
-void Program::startNextRun() {
-    kit::Scene* scene = newRun();
-    if (!scene) {
-        std::fprintf(stderr, "skyhop: a new run could not be built\n");
-        failed_ = true;
-        quit_ = true;
-        return;
+bool Program::startGame() {
+    // The renderer initialisation of a phone's host: the first call starts the game at its title.
+    if (!GameApp::initRenderer(view_, opts_.width, opts_.height)) {
+        std::fprintf(stderr, "skyhop: the game could not start (its title screen could not be built)\n");
+        return false;
     }
-    kit::Director::getInstance()->replaceScene(PLXMainManager::getGameManager()->getTransition(scene));
+    if (opts_.autoplay) demo_ = std::make_unique<DemoPlayer>(opts_.mode, opts_.runs);
+    return true;
 }
 
 void Program::touch(ScriptEvent::Kind kind, float x, float y) {
@@ -210,9 +212,36 @@ void Program::touch(ScriptEvent::Kind kind, float x, float y) {
     }
 }
 
+void Program::tap(const kit::Vec2& at) {
+    touch(ScriptEvent::Kind::Down, at.x, at.y);
+    touch(ScriptEvent::Kind::Up, at.x, at.y);
+}
+
+bool Program::pressPicture(const ScriptEvent& ev) {
+    // The finger goes down where the button is now and lifts where it went down.
+    if (ev.kind == ScriptEvent::Kind::Down) {
+        kit::Vec2 at;
+        if (!findButtonByPicture(kit::Director::getInstance()->getRunningScene(), ev.picture, &at)) {
+            kit::log("skyhop: script line %d: no button shows %s", ev.line, ev.picture.c_str());
+            lastTouchX_ = -1.f;
+            return false;
+        }
+        lastTouchX_ = at.x;
+        lastTouchY_ = at.y;
+        touch(ev.kind, at.x, at.y);
+    } else if (lastTouchX_ >= 0.f) {
+        touch(ev.kind, lastTouchX_, lastTouchY_);
+    }
+    return true;
+}
+
 void Program::applyScript(unsigned frame) {
     while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].frame <= frame) {
         const ScriptEvent& ev = script_.events[scriptNext_++];
+        if (!ev.picture.empty()) {
+            pressPicture(ev);
+            continue;
+        }
         switch (ev.kind) {
             case ScriptEvent::Kind::Down:
                 lastTouchX_ = ev.x;
@@ -235,22 +264,18 @@ void Program::applyScript(unsigned frame) {
     }
 }
 
-bool Program::drawFrameInto(const std::string& path) {
-    const std::string folder = parentFolder(path);
-    if (!folder.empty()) kit::FileUtils::createDirectories(folder);
-    // The frame just drawn, drawn again without advancing anything: the picture of that frame.
+void Program::applyDemo() {
     kit::Director* director = kit::Director::getInstance();
-    kit::Renderer* renderer = kit::Renderer::getInstance();
-    renderer->requestScreenshot(path);
-    renderer->beginFrame(director->getWinSize(), director->getOpenGLView()->getFrameSize());
-    if (kit::Scene* scene = director->getRunningScene()) scene->visit(renderer, kit::AffineTransform::identity());
-    renderer->endFrame();
-    if (!renderer->lastScreenshotSaved()) {
-        std::fprintf(stderr, "skyhop: the picture %s could not be written\n", path.c_str());
-        failed_ = true;
-        return false;
-    }
-    return true;
+    const float dt = headless_ ? static_cast<float>(director->getAnimationInterval()) : director->getDeltaTime();
+    const DemoAction action = demo_->frame(director->getRunningScene(), dt);
+    if (action.tap) tap(action.at);
+}
+
+bool Program::drawFrameInto(const std::string& path) {
+    if (saveFramePicture(path)) return true;
+    std::fprintf(stderr, "skyhop: the picture %s could not be written\n", path.c_str());
+    failed_ = true;
+    return false;
 }
 
 void Program::takeShots(unsigned frame) {
@@ -264,27 +289,67 @@ void Program::takeShots(unsigned frame) {
     }
 }
 
-void Program::reportRun(RunEnd end) {
-    if (runReported_ || !scene_) return;
-    runReported_ = true;
-    PLXGameMainLayer* field = scene_->getMainLayer();
-    RunSummary summary;
-    summary.mode = opts_.mode;
-    summary.height = field ? field->getScore() : 0.0;
-    summary.time = field ? field->playTime : 0.0;
-    summary.frames = frames_ - runStartFrame_;
-    summary.end = end;
+void Program::beginRun(PLXGameScene* scene) {
+    run_ = RunWatch();
+    run_.scene = scene;
+    scene->retain();  // so that a later scene at the same address is still told apart
+    run_.summary.mode = PLXMainManager::getGameManager()->activeMode;
+    run_.startFrame = frames_ - 1;  // the frame that first showed it counts
+    PLXGameMainLayer* field = scene->getMainLayer();
+    if (opts_.physics && field && field->debugDraw) {
+        field->debugDraw->SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit);
+    }
+}
+
+void Program::endRun(RunEnd ifNotOver) {
+    if (!run_.scene) return;
+    RunSummary summary = run_.summary;
+    if (!run_.over) {
+        PLXGameMainLayer* field = run_.scene->getMainLayer();
+        summary.height = field ? field->getScore() : 0.0;
+        summary.time = field ? field->playTime : 0.0;
+        summary.frames = frames_ - run_.startFrame;
+        summary.end = ifNotOver;
+    }
     std::printf("%s\n", formatSummary(summary).c_str());
     std::fflush(stdout);
+    run_.scene->release();
+    run_ = RunWatch();
+}
+
+void Program::watchRuns() {
+    kit::Scene* running = kit::Director::getInstance()->getRunningScene();
+    const bool switching = dynamic_cast<kit::TransitionScene*>(running) != nullptr;
+    // Left for another screen (retry, mode select): its line is printed.
+    if (run_.scene && running != run_.scene && !switching) endRun(RunEnd::Quit);
+    PLXGameScene* shown = dynamic_cast<PLXGameScene*>(running);
+    if (shown && shown != run_.scene) beginRun(shown);
+    if (!run_.scene) return;
+
+    const bool over = run_.scene->gameState == kGameStateOver;
+    if (over && !run_.over) {
+        PLXGameMainLayer* field = run_.scene->getMainLayer();
+        run_.summary.height = field ? field->getScore() : 0.0;
+        run_.summary.time = field ? field->playTime : 0.0;
+        run_.summary.frames = frames_ - run_.startFrame;
+        run_.summary.end = runEndOf(field);
+        if (!run_.ended) ++runsEnded_;
+        run_.ended = true;
+    } else if (!over && run_.over) {
+        kit::log("skyhop: the run goes on after a continue");
+    }
+    run_.over = over;
 }
 
 void Program::answerDialogsHeadless(unsigned frame) {
-    // With a script, its "answer" lines answer; otherwise nobody is there: decline after a while.
+    // With a script, its "answer" lines answer; the demo player answers as a person would;
+    // otherwise nobody is there: decline after a while.
     if (!opts_.scriptPath.empty()) return;
     for (const DialogRequest& dialog : utils_->openDialogs()) {
         auto seen = dialogSeenAt_.emplace(dialog.id, frame).first;
-        if (frame - seen->second >= kHeadlessDialogFrames) {
-            utils_->answerDialog(dialog.id, false);
+        const unsigned wait = demo_ ? DemoPlayer::kSettleFrames : kHeadlessDialogFrames;
+        if (frame - seen->second >= wait) {
+            utils_->answerDialog(dialog.id, demo_ && demo_->answerFor(dialog.tag));
             dialogSeenAt_.erase(seen);
         }
     }
@@ -331,90 +396,100 @@ void Program::updateTitle() {
     if (SDL_Window* w = SDL_GetWindowFromID(window_->getWindowId())) SDL_SetWindowTitle(w, title.c_str());
 }
 
-int Program::loop(double startedAt) {
+bool Program::hostTurn() {
+    // The window's events and dialogs first; false when the program is to end.
+    if (window_) {
+        if (!window_->pollEvents()) quit_ = true;
+        if (!demo_) showDialogsInWindow();
+        updateTitle();
+    }
+    if (utils_->isExitRequested() || gStopSignal != 0) quit_ = true;
+    return !quit_;
+}
+
+void Program::idleWhileStopped() {
+    // Stopped for an ad or the background: no frame runs and none is counted.
+    kit::Director::getInstance()->mainLoop();
+    if (!headless_) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kit::Director::getInstance()->getAnimationInterval()));
+        nextTick_ = nowSeconds();
+        return;
+    }
+    if (utils_->isAdRunning()) {
+        stoppedSince_ = 0.0;
+    } else if (stoppedSince_ == 0.0) {
+        stoppedSince_ = nowSeconds();
+    } else if (nowSeconds() - stoppedSince_ > kStallSeconds) {
+        std::fprintf(stderr, "skyhop: the frame loop was stopped and nothing restarts it\n");
+        stalled_ = true;
+        failed_ = true;
+        quit_ = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Program::gameFrame() {
+    stoppedSince_ = 0.0;
+    const unsigned frame = frames_ + 1;
+    applyScript(frame);
+    if (demo_) applyDemo();
+    if (headless_ || demo_) answerDialogsHeadless(frame);
+    // Headless frames must not race a simulated ad's first report.
+    if (headless_) utils_->waitUntilHostSettled();
+    kit::Director::getInstance()->mainLoop();
+    ++frames_;
+    if (frames_ == 1) {
+        framesStartedAt_ = nowSeconds();
+        kit::log("skyhop: start-up %.0f ms to the first frame", (framesStartedAt_ - startedAt_) * 1000.0);
+    }
+    takeShots(frames_);
+    watchRuns();
+}
+
+bool Program::isFinished() {
+    if (frameLimit_ != 0 && frames_ >= frameLimit_) return true;
+    if (!headless_) return false;
+    // Headless, the program ends once there is nothing more to play: the demo player back at the
+    // title, or a script played out with its last run over; then the lingering frames.
+    const bool played = demo_ ? demo_->isDone()
+                              : !opts_.scriptPath.empty() && scriptNext_ >= script_.events.size() && run_.over;
+    if (!played) return false;
+    if (lingerLeft_ == 0) return true;
+    --lingerLeft_;
+    return false;
+}
+
+void Program::paceWindow() {
+    if (!window_) return;
+    const double interval = kit::Director::getInstance()->getAnimationInterval();
+    nextTick_ += interval;
+    const double wait = nextTick_ - nowSeconds();
+    if (wait > 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    } else if (wait < -interval) {
+        nextTick_ = nowSeconds();  // late: do not rush to catch up
+    }
+}
+
+int Program::loop() {
     kit::Director* director = kit::Director::getInstance();
-    const double interval = director->getAnimationInterval();
-    double nextTick = nowSeconds();
-    double stoppedSince = 0.0;
-    unsigned lingerLeft = opts_.linger;
-    double framesStartedAt = 0.0;
-
-    for (;;) {
-        if (window_) {
-            if (!window_->pollEvents()) quit_ = true;
-            showDialogsInWindow();
-            updateTitle();
-        }
-        if (utils_->isExitRequested() || gStopSignal != 0) quit_ = true;
-        if (quit_) break;
-        if (restart_) {
-            restart_ = false;
-            startNextRun();
-            if (quit_) break;
-        }
-
+    nextTick_ = nowSeconds();
+    lingerLeft_ = opts_.linger;
+    while (hostTurn()) {
         if (!director->isAnimating()) {
-            // Stopped for an ad or the background: no frame runs and none is counted.
-            director->mainLoop();
-            if (headless_) {
-                if (utils_->isAdRunning()) {
-                    stoppedSince = 0.0;
-                } else if (stoppedSince == 0.0) {
-                    stoppedSince = nowSeconds();
-                } else if (nowSeconds() - stoppedSince > kStallSeconds) {
-                    std::fprintf(stderr, "skyhop: the frame loop was stopped and nothing restarts it\n");
-                    stalled_ = true;
-                    failed_ = true;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            } else {
-                std::this_thread::sleep_for(std::chrono::duration<double>(interval));
-                nextTick = nowSeconds();
-            }
+            idleWhileStopped();
             continue;
         }
-        stoppedSince = 0.0;
-
-        const unsigned frame = frames_ + 1;
-        applyScript(frame);
-        if (autoplay_ && !runOver_) {
-            autoplay_->frame(headless_ ? static_cast<float>(interval) : director->getDeltaTime());
-        }
-        if (headless_) answerDialogsHeadless(frame);
-        // Headless frames must not race a simulated ad's first report.
-        if (headless_) utils_->waitUntilHostSettled();
-        director->mainLoop();
-        ++frames_;
-        if (frames_ == 1) {
-            framesStartedAt = nowSeconds();
-            kit::log("skyhop: start-up %.0f ms to the first frame", (framesStartedAt - startedAt) * 1000.0);
-        }
-        takeShots(frames_);
-
-        if (!runOver_ && scene_ && scene_->gameState == kGameStateOver) {
-            runOver_ = true;
-            runOverAt_ = nowSeconds();
-            reportRun(runEndOf(scene_->getMainLayer()));
-        }
-        if (runOver_ && headless_) {
-            if (lingerLeft == 0) break;
-            --lingerLeft;
-        }
-        if (frameLimit_ != 0 && frames_ >= frameLimit_) break;
-
-        if (window_) {
-            nextTick += interval;
-            const double wait = nextTick - nowSeconds();
-            if (wait > 0.0) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-            } else if (wait < -interval) {
-                nextTick = nowSeconds();  // late: do not rush to catch up
-            }
-        }
+        gameFrame();
+        if (isFinished()) break;
+        paceWindow();
     }
+    finish();
+    return failed_ ? kExitFailure : kExitOk;
+}
 
-    reportRun(stalled_ ? RunEnd::Stalled : quit_ ? RunEnd::Quit : RunEnd::FrameLimit);
+void Program::finish() {
+    endRun(stalled_ ? RunEnd::Stalled : quit_ ? RunEnd::Quit : RunEnd::FrameLimit);
     if (!opts_.shotsDir.empty() && frames_ > 0) drawFrameInto(opts_.shotsDir + "/end.png");
     for (const ShotRequest& shot : opts_.shots) {
         if (shot.frame > frames_) {
@@ -423,28 +498,27 @@ int Program::loop(double startedAt) {
         }
     }
     if (frames_ > 1) {
-        const double seconds = nowSeconds() - framesStartedAt;
+        const double seconds = nowSeconds() - framesStartedAt_;
         kit::log("skyhop: %u frames in %.2f s (%.0f frames per second)", frames_, seconds,
                  seconds > 0.0 ? (frames_ - 1) / seconds : 0.0);
     }
-    return failed_ ? kExitFailure : kExitOk;
 }
 
 void Program::shutdown() {
+    if (run_.scene) run_.scene->release();
+    run_ = RunWatch();
     if (utils_) utils_->shutdown();
-    kit::Director* director = kit::Director::getInstance();
-    director->purge();
+    GameApp::end();
     PLXGameScene::clearSharedInstance();
-    autoplay_.reset();
+    demo_.reset();
     kit::AudioEngine::end();
-    director->setOpenGLView(nullptr);
-    app_.reset();
     if (view_) view_->release();
     view_ = nullptr;
     window_ = nullptr;
 }
 
 int Program::run(double startedAt) {
+    startedAt_ = startedAt;
     frameLimit_ = opts_.frameLimit != 0 ? opts_.frameLimit : (headless_ ? kHeadlessDefaultFrames : 0);
 
     kit::FileUtils* files = kit::FileUtils::getInstance();
@@ -476,18 +550,13 @@ int Program::run(double startedAt) {
         return kExitFailure;
     }
     kit::log("skyhop: view ready %.0f ms after start", (nowSeconds() - startedAt) * 1000.0);
-    app_ = std::make_unique<DesktopApp>(view_, [this] { return newRun(); });
-    if (app_->run() != 0) {
-        for (const std::string& sheet : app_->getMissingSheets()) {
-            std::fprintf(stderr, "skyhop: the sprite sheet %s could not be read\n", sheet.c_str());
-        }
-        if (app_->getMissingSheets().empty()) std::fprintf(stderr, "skyhop: the first run could not be built\n");
+    if (!startGame()) {
         shutdown();
         return kExitFailure;
     }
     kit::log("skyhop: game started %.0f ms after start", (nowSeconds() - startedAt) * 1000.0);
     catchStopSignals();
-    const int status = loop(startedAt);
+    const int status = loop();
     shutdown();
     return status;
 }

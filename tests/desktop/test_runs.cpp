@@ -1,11 +1,18 @@
 // Whole runs of the real skyhop program, headless: exit status, the summary line, the pictures
-// it writes and what they show, repeatability, and the refusals of bad command lines.
+// it writes and what they show, repeatability, and the refusals of bad command lines. The program
+// starts at the title; the demo player and the scripts go through the menus into the runs.
+#include "Data/PLXCommonInfoEntity.h"
+#include "Data/PLXScoreInfoEntity.h"
+#include "Managers/PLXGameManager.h"
+
 #include "base/geometry.h"
 #include "base/value.h"
 #include "platform/image.h"
 #include "platform/plist.h"
 #include "base/autorelease_pool.h"
 #include "base/dictionary.h"
+#include "platform/file_utils.h"
+#include "platform/user_default.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,6 +107,29 @@ protected:
     }
 };
 
+// Saved records in folder, as the game writes them: the normal mode's best (metres) and the two
+// unlock flags; the how-to has been seen (so a script's way to a run is the same every time).
+void writeRecords(const std::string& folder, double normalBest, bool over100, bool over500) {
+    kit::FileUtils::createDirectories(folder);
+    kit::FileUtils::getInstance()->setWritablePath(folder);
+    kit::UserDefault::purge();
+    PLXGameManager* manager = PLXGameManager::sharedInstance();
+    manager->getScoreEt(kGameModeNormal)->highScore = normalBest;
+    manager->commonEt->isOver100m = over100;
+    manager->commonEt->isOver500m = over500;
+    manager->commonEt->isExplain = true;
+    manager->saveData();
+    kit::UserDefault::purge();
+}
+
+// A script's way from the title into the first run of a fresh install: start, the normal mode,
+// the how-to's start; the run is playable by frame kFirstRunFrame.
+const char* const kToFirstRun =
+    "10 press cmm_btn_start_u.png\n"
+    "40 press mode_1_btn_u.png\n"
+    "70 press cmm_btn_start_u.png\n";
+constexpr int kFirstRunFrame = 120;
+
 const std::regex kSummary(
     "skyhop: mode=(normal|hard) height=(\\d+\\.\\d\\d)m frames=(\\d+) "
     "result=(enemy|needle|ground|hold|fall|limit)\n");
@@ -153,12 +184,13 @@ Column column(const kit::Image& image, int x) {
 
 TEST_F(SkyhopRuns, AHeadlessAutoplayRunShowsThePlayField) {
     const std::string shot = dir + "/a.png";
-    const Result r = run({"--headless", "--autoplay", "--seed", "7", "--frames", "1200", "--shot", "600:" + shot});
+    // Through the menus (about two seconds) into a run, and ten seconds of play.
+    const Result r = run({"--headless", "--autoplay", "--seed", "7", "--frames", "1400", "--shot", "720:" + shot});
     ASSERT_EQ(r.status, 0) << r.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_match(r.out, m, kSummary)) << r.out;
     EXPECT_EQ(m[1], "normal");
-    EXPECT_LE(std::stoi(m[3]), 1200);
+    EXPECT_LE(std::stoi(m[3]), 1400 - 60);
     EXPECT_GT(std::stod(m[2]), 0.0);  // the run went up
 
     kit::Image image;
@@ -174,7 +206,7 @@ TEST_F(SkyhopRuns, AHeadlessAutoplayRunShowsThePlayField) {
     EXPECT_GT(colours.size(), 50u);
 
     // The outer strips are rock all the way up (the camera has left the ground behind by
-    // frame 600), in the colours of the wall pictures.
+    // then), in the colours of the wall pictures.
     const kit::Color3B rock = wallColour();
     ASSERT_GT(rock.r + rock.g + rock.b, 150) << "no wall pictures found";
     for (int x : {6, 633}) {
@@ -194,7 +226,7 @@ TEST_F(SkyhopRuns, AHeadlessAutoplayRunShowsThePlayField) {
 TEST_F(SkyhopRuns, TheSameSeedGivesTheSameRun) {
     // A small frame of the same shape: the same 320 x 568 points, so the same game.
     const std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "7", "--frames", "900",
-                                           "--size", "160x284", "--quiet"};
+                                           "--size", "40x71", "--quiet"};
     const Result a = run(args);
     const Result b = run(args);
     ASSERT_EQ(a.status, 0) << a.err;
@@ -202,7 +234,7 @@ TEST_F(SkyhopRuns, TheSameSeedGivesTheSameRun) {
     EXPECT_TRUE(std::regex_match(a.out, kSummary)) << a.out;
     EXPECT_EQ(a.out, b.out);
     // The variable seeds the same way as the option.
-    const Result c = run({"--headless", "--autoplay", "--frames", "900", "--size", "160x284", "--quiet"},
+    const Result c = run({"--headless", "--autoplay", "--frames", "900", "--size", "40x71", "--quiet"},
                          {{"SKYHOP_SEED", "7"}});
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out, a.out);
@@ -212,40 +244,44 @@ TEST_F(SkyhopRuns, ScriptedTouchesGoThroughTheJumpArea) {
     // A touch high on the screen does not start the run; one in the lower 150 points does, and
     // with no further touch the player holds its wall until the hold timer drops it.
     const std::string high = dir + "/high.txt", low = dir + "/low.txt";
-    std::ofstream(high) << "20 tap 160 151\n40 tap 10 300\n";
-    std::ofstream(low) << "20 tap 160 151\n40 tap 10 150\n";
+    std::ofstream(high) << kToFirstRun << "130 tap 160 151\n150 tap 10 300\n";
+    std::ofstream(low) << kToFirstRun << "130 tap 160 151\n150 tap 10 150\n";
     const Result idle =
-        run({"--headless", "--script", high, "--seed", "3", "--frames", "400", "--size", "160x284", "--quiet"});
+        run({"--headless", "--script", high, "--seed", "3", "--frames", "500", "--size", "40x71", "--quiet"});
     ASSERT_EQ(idle.status, 0) << idle.err;
-    EXPECT_EQ(idle.out, "skyhop: mode=normal height=0.00m frames=400 result=limit\n");
+    std::smatch i;
+    ASSERT_TRUE(std::regex_match(idle.out, i, std::regex("skyhop: mode=normal height=0.00m frames=(\\d+) result=limit\n")))
+        << idle.out;
+    EXPECT_GT(std::stoi(i[1]), 500 - kFirstRunFrame) << "the run was on screen from before frame " << kFirstRunFrame;
 
     const Result held =
-        run({"--headless", "--script", low, "--seed", "3", "--frames", "2000", "--size", "160x284", "--quiet"});
+        run({"--headless", "--script", low, "--seed", "3", "--frames", "2000", "--size", "40x71", "--quiet"});
     ASSERT_EQ(held.status, 0) << held.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_match(held.out, m, kSummary)) << held.out;
     EXPECT_EQ(m[4], "hold");
     EXPECT_GT(std::stod(m[2]), 0.0);
-    // Five seconds of holding at 60 frames a second, after a kick that started at frame 40.
-    EXPECT_GT(std::stoi(m[3]), 40 + 300);
+    // Five seconds of holding at 60 frames a second, after the kick.
+    EXPECT_GT(std::stoi(m[3]), 300);
 }
 
 TEST_F(SkyhopRuns, ModesAndPicturesEveryFewFrames) {
     const std::string shots = dir + "/shots";
-    const Result r = run({"--headless", "--autoplay", "--mode", "time", "--seed", "5", "--frames", "130",
+    writeRecords(dir + "/data", 600.0, true, true);
+    const Result r = run({"--headless", "--autoplay", "--mode", "time", "--seed", "5", "--frames", "250",
                           "--shots", shots, "--shots-every", "60", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("skyhop: mode=time time=\\d+\\.\\d{3}s height=\\d+\\.\\d\\dm "
                                                    "frames=\\d+ result=(enemy|needle|ground|hold|fall|goal|timeup|limit)\n")))
         << r.out;
-    for (const char* name : {"frame-000060.png", "frame-000120.png", "end.png"}) {
+    for (const char* name : {"frame-000060.png", "frame-000120.png", "frame-000240.png", "end.png"}) {
         kit::Image image;
         EXPECT_TRUE(image.initWithFile(shots + "/" + name)) << name;
     }
-    EXPECT_FALSE(fs::exists(shots + "/frame-000180.png"));
+    EXPECT_FALSE(fs::exists(shots + "/frame-000300.png"));
 
-    const Result hard = run({"--headless", "--autoplay", "--mode", "hard", "--seed", "5", "--frames", "60",
-                             "--size", "320x480", "--shot", "60:" + dir + "/h.jpg", "--quiet"});
+    const Result hard = run({"--headless", "--autoplay", "--mode", "hard", "--seed", "5", "--frames", "200",
+                             "--size", "320x480", "--shot", "200:" + dir + "/h.jpg", "--quiet"});
     ASSERT_EQ(hard.status, 0) << hard.err;
     EXPECT_EQ(hard.out.rfind("skyhop: mode=hard ", 0), 0u) << hard.out;
     kit::Image jpeg;
@@ -255,8 +291,10 @@ TEST_F(SkyhopRuns, ModesAndPicturesEveryFewFrames) {
 }
 
 TEST_F(SkyhopRuns, LingeringFramesComeAfterTheSummary) {
-    // The run is the same with or without frames drawn after its end; only the program goes on.
-    const std::vector<std::string> args = {"--headless", "--autoplay", "--mode", "hard", "--seed", "7", "--size", "160x284"};
+    // The run is the same with or without frames drawn after the end (the demo player back at the
+    // title); only the program goes on.
+    writeRecords(dir + "/data", 600.0, true, true);
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--mode", "hard", "--seed", "7", "--size", "40x71"};
     const Result plain = run(args);
     std::vector<std::string> lingering = args;
     lingering.insert(lingering.end(), {"--linger", "30"});
@@ -272,15 +310,15 @@ TEST_F(SkyhopRuns, LingeringFramesComeAfterTheSummary) {
     std::smatch a, b;
     ASSERT_TRUE(std::regex_search(plain.err, a, drawn));
     ASSERT_TRUE(std::regex_search(longer.err, b, drawn));
-    EXPECT_EQ(std::stoul(a[1]), frames);
-    EXPECT_EQ(std::stoul(b[1]), frames + 30);
+    EXPECT_GT(std::stoul(a[1]), frames) << "the menus before and after the run are drawn too";
+    EXPECT_EQ(std::stoul(b[1]), std::stoul(a[1]) + 30);
 }
 
 TEST_F(SkyhopRuns, WithoutADisplayTheProgramRunsHeadless) {
-    const Result r = run({"--autoplay", "--frames", "30", "--size", "160x284", "--quiet"},
+    const Result r = run({"--autoplay", "--frames", "300", "--size", "40x71", "--quiet"},
                          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("skyhop: mode=normal height=\\d+\\.\\d\\dm frames=30 result=limit\n")))
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("skyhop: mode=normal height=\\d+\\.\\d\\dm frames=\\d+ result=limit\n")))
         << r.out;
 }
 
@@ -323,7 +361,110 @@ TEST_F(SkyhopRuns, APictureThatCannotBeWrittenIsAnError) {
     const Result r = run({"--headless", "--autoplay", "--frames", "5", "--shot", "3:" + dir + "/blocker/a.png", "--quiet"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("frames=5 result=limit")));
+    EXPECT_EQ(r.out, "") << "five frames end at the title, before any run";
+}
+
+// Lines of text that match re, in order.
+std::vector<std::smatch> matchingLines(const std::string& text, const std::regex& re) {
+    std::vector<std::smatch> found;
+    auto begin = std::sregex_iterator(text.begin(), text.end(), re);
+    for (auto it = begin; it != std::sregex_iterator(); ++it) found.push_back(*it);
+    return found;
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The screens of analytics.log in order ("TopView", ...).
+std::vector<std::string> screensOf(const std::string& log) {
+    std::vector<std::string> names;
+    for (const std::smatch& m : matchingLines(log, std::regex("\tscene\t([A-Za-z]+)\n"))) names.push_back(m[1]);
+    return names;
+}
+
+const std::regex kHardLine("skyhop: mode=hard height=(\\d+\\.\\d\\d)m frames=(\\d+) result=(enemy|needle|ground|hold|fall)\n");
+
+TEST_F(SkyhopRuns, SixRunsGoOnThroughTheResultPanelWithTheFifthPlayInterstitial) {
+    // Hard runs are the short ones; the records open the hard mode (and have seen the how-to).
+    writeRecords(dir + "/data", 600.0, true, true);
+    const Result r = run({"--headless", "--autoplay", "--runs", "6", "--mode", "hard", "--seed", "11", "--size",
+                          "40x71", "--ad-seconds", "0.1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = matchingLines(r.out, kHardLine);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(countOf(r.out, "\n"), 6u) << "one line per run and nothing else: " << r.out;
+    // One interstitial: after the fifth play's result.
+    EXPECT_EQ(countOf(r.err, "DesktopUtils: interstitial starts"), 1u);
+    EXPECT_EQ(countOf(r.err, "DesktopUtils: interstitial closed"), 1u);
+    // Title, mode select, six runs each with its result, back to the mode select and the title.
+    const std::vector<std::string> screens = screensOf(slurp(dir + "/data/analytics.log"));
+    ASSERT_GE(screens.size(), 3u + 12u + 2u);
+    EXPECT_EQ(screens[0], "TopView");
+    EXPECT_EQ(screens[1], "ModeView");
+    EXPECT_EQ(screens[screens.size() - 2], "ModeView");
+    EXPECT_EQ(screens.back(), "TopView");
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), "GameScoreHardView"), 6);
+    // A continue (taken on the first result of 100 m or more) shows the result once more.
+    const long continues = long(countOf(r.err, "skyhop: the run goes on after a continue"));
+    EXPECT_LE(continues, 1);
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), "ResultScoreHardView"), 6 + continues);
+    if (continues == 1) EXPECT_EQ(countOf(r.err, "(tag 101) answered yes"), 1u);
+    EXPECT_EQ(countOf(r.err, "(tag 10001)"), 0u) << "nobody pressed back";
+}
+
+TEST_F(SkyhopRuns, TheSameSeedPlaysTheSameRunsThroughTheMenus) {
+    writeRecords(dir + "/data", 600.0, true, true);
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--runs", "2", "--mode", "hard",
+                                           "--seed", "4", "--size", "40x71", "--quiet"};
+    const Result a = run(args);
+    writeRecords(dir + "/data2", 600.0, true, true);
+    const Result b = run(args, {{"SKYHOP_DATA_DIR", dir + "/data2"}});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(matchingLines(a.out, kHardLine).size(), 2u) << a.out;
+    EXPECT_EQ(a.out, b.out);
+}
+
+TEST_F(SkyhopRuns, TheModesOpenAtTheirNormalBests) {
+    // The title turns the normal best into the unlocks; a locked mode is tried, then the normal one
+    // is played.
+    const struct {
+        const char* mode;
+        double best;
+        const char* played;
+    } table[] = {
+        {"time", 99.99, "normal"}, {"time", 100.0, "time"}, {"hard", 499.99, "normal"}, {"hard", 500.0, "hard"},
+    };
+    int n = 0;
+    for (const auto& c : table) {
+        SCOPED_TRACE(std::string(c.mode) + " at " + std::to_string(c.best));
+        const std::string data = dir + "/data" + std::to_string(n++);
+        writeRecords(data, c.best, false, false);
+        const Result r = run({"--headless", "--autoplay", "--mode", c.mode, "--seed", "3", "--frames", "400",
+                              "--size", "40x71", "--quiet"},
+                             {{"SKYHOP_DATA_DIR", data}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(std::string("skyhop: mode=") + c.played + " ", 0), 0u) << r.out;
+    }
+}
+
+TEST_F(SkyhopRuns, AFreshFolderOpensTheTimeAttackOnceANormalRunReaches100m) {
+    // Asked for the time attack on a fresh install: the normal mode (through the how-to) until a
+    // run reaches 100 m; the next visit of the mode select finds the time attack open.
+    const Result r = run({"--headless", "--autoplay", "--runs", "2", "--mode", "time", "--seed", "7", "--size",
+                          "40x71", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = matchingLines(r.out, std::regex("skyhop: mode=(normal|time) (time=\\S+ )?height=(\\d+\\.\\d\\d)m"));
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    ASSERT_EQ(lines[0][1], "normal");
+    ASSERT_GE(std::stod(lines[0][3]), 100.0) << "this seed's first run must reach 100 m: " << r.out;
+    EXPECT_EQ(lines[1][1], "time");
+    const std::vector<std::string> screens = screensOf(slurp(dir + "/data/analytics.log"));
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), "HowtoView"), 1);
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), "GameTimeView"), 1);
 }
 
 TEST_F(SkyhopRuns, HelpIsPrintedAndSucceeds) {

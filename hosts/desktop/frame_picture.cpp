@@ -1,0 +1,24 @@
+#include "frame_picture.h"
+
+#include "core/director.h"
+#include "core/gl_view.h"
+#include "nodes/scene.h"
+#include "platform/file_utils.h"
+#include "render/renderer.h"
+
+namespace skyhop {
+
+bool saveFramePicture(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) kit::FileUtils::createDirectories(path.substr(0, slash));
+    // Nothing advances: the picture is the frame just drawn.
+    kit::Director* director = kit::Director::getInstance();
+    kit::Renderer* renderer = kit::Renderer::getInstance();
+    renderer->requestScreenshot(path);
+    renderer->beginFrame(director->getWinSize(), director->getOpenGLView()->getFrameSize());
+    if (kit::Scene* scene = director->getRunningScene()) scene->visit(renderer, kit::AffineTransform::identity());
+    renderer->endFrame();
+    return renderer->lastScreenshotSaved();
+}
+
+}  // namespace skyhop

@@ -1,0 +1,13 @@
+#pragma once
+// The picture of the frame just drawn: the running scene drawn once more, unchanged, into a PNG or
+// JPEG file (by its extension). The program's --shot pictures and the screens tool use it.
+
+#include <string>
+
+namespace skyhop {
+
+/// Draws the running scene again and writes it to path (its folder made if missing); false when
+/// the file could not be written.
+bool saveFramePicture(const std::string& path);
+
+}  // namespace skyhop

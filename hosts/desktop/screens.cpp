@@ -1,0 +1,259 @@
+// skyhop_screens: a picture of every screen of the game in one language, for people to see
+// (docs/screens, made by scripts/screens). Headless through EGL, fixed 1/60 s frames, seeded, on
+// fresh records in a temporary folder: the same build makes the same pictures.
+//
+//   skyhop_screens --lang en|ja|ko --out DIR [--seed N]
+//
+// Pictures: DIR/NAME_LANG.png for each NAME of kScreens below.
+
+#include "autoplay.h"
+#include "demo_player.h"
+#include "desktop_options.h"
+#include "desktop_utils.h"
+#include "frame_picture.h"
+
+#include "GameApp.h"
+#include "Data/PLXCommonInfoEntity.h"
+#include "Data/PLXScoreInfoEntity.h"
+#include "Managers/PLXGameManager.h"
+#include "Managers/PLXMainManager.h"
+#include "Scenes/CoverLayer.h"
+#include "Scenes/PLXGameMainLayer.h"
+#include "Scenes/PLXGameScene.h"
+#include "Scenes/PLXHowtoScene.h"
+#include "Scenes/PLXModeScene.h"
+#include "Scenes/PLXTopScene.h"
+#include "Utils/Utils.h"
+
+#include "audio/audio_engine.h"
+#include "audio/silent_audio_backend.h"
+#include "base/log.h"
+#include "core/application.h"
+#include "core/director.h"
+#include "core/gl_view.h"
+#include "platform/file_utils.h"
+#include "platform/views/offscreen_view.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using skyhop::DemoButtons;
+
+constexpr int kWidth = 640;   // pixels: a 9:16 phone at the pictures' scale
+constexpr int kHeight = 1136;
+constexpr unsigned kLongWait = 3600;  // frames: a minute, the most any screen is waited for
+
+struct Session {
+    std::string lang;
+    std::string out;
+    uint32_t seed = 7;
+    skyhop::DesktopUtils* host = nullptr;
+    bool ok = true;
+
+    /// One frame, as the headless program runs it.
+    void frame() {
+        host->waitUntilHostSettled();
+        kit::Director::getInstance()->mainLoop();
+    }
+    void frames(unsigned n) {
+        for (unsigned i = 0; i < n; ++i) frame();
+    }
+    /// Frames until done() holds (at most kLongWait); false when it never did.
+    bool until(const std::function<bool()>& done) {
+        for (unsigned i = 0; i < kLongWait; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    /// Shows scene at once (no cross-fade) and lets it settle.
+    void show(kit::Scene* scene, unsigned settle) {
+        kit::Director::getInstance()->replaceScene(scene);
+        frames(settle);
+    }
+    void picture(const std::string& name) {
+        const std::string path = out + "/" + name + "_" + lang + ".png";
+        if (skyhop::saveFramePicture(path)) {
+            std::printf("%s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "skyhop_screens: %s could not be written\n", path.c_str());
+            ok = false;
+        }
+    }
+    /// A finger down and up at a design point, through the view.
+    void tap(const kit::Vec2& at) {
+        kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
+        const float px = at.x * view->getScaleX();
+        const float py = view->getFrameSize().height - at.y * view->getScaleY();
+        const int id = 0;
+        view->handleTouchesBegin(1, &id, &px, &py);
+        view->handleTouchesEnd(1, &id, &px, &py);
+    }
+    /// frames of play under the demo player's policy (touches through the jump area).
+    void play(PLXGameScene* scene, unsigned n) {
+        skyhop::AutoplayDriver driver(scene->getMainLayer());
+        const float dt = static_cast<float>(kit::Director::getInstance()->getAnimationInterval());
+        for (unsigned i = 0; i < n && scene->gameState != kGameStateOver; ++i) {
+            if (driver.decide(dt)) tap(kit::Vec2(skyhop::DemoPlayer::kJumpX, skyhop::DemoPlayer::kJumpY));
+            frame();
+        }
+    }
+    /// A new run of mode on screen, playable.
+    PLXGameScene* newRun(GameMode mode) {
+        PLXMainManager::getGameManager()->activeMode = mode;
+        Utils::setRandomSeed(seed);
+        PLXGameScene* scene = PLXGameScene::createSharedInstance();
+        if (!scene) return nullptr;
+        show(scene, 1);
+        until([scene] { return scene->gameState == kGameStatePlaying; });
+        return scene;
+    }
+    /// Frames until the result panel's buttons have popped in, then settle more frames.
+    bool resultShown(PLXGameScene* scene, unsigned settle) {
+        const bool shown = until([scene] { return skyhop::findButtonByPicture(scene, DemoButtons::kRetry, nullptr); });
+        frames(settle);
+        return shown;
+    }
+};
+
+PLXGameManager* manager() { return PLXMainManager::getGameManager(); }
+
+void titleScreen(Session& s) {
+    s.frames(60);
+    s.picture("title");
+}
+
+void modeSelectScreens(Session& s) {
+    s.show(PLXModeScene::create(), 30);
+    s.picture("mode_locked");
+    // Both modes open, a best and a rank in each.
+    manager()->commonEt->isOver100m = true;
+    manager()->commonEt->isOver500m = true;
+    manager()->getScoreEt(kGameModeNormal)->highScore = 523.41;
+    manager()->getScoreEt(kGameModeHard)->highScore = 187.25;
+    manager()->getScoreEt(kGameModeTime100m)->highScore = 38.517;
+    s.show(PLXModeScene::create(), 30);
+    s.picture("mode_unlocked");
+}
+
+void howtoScreen(Session& s) {
+    manager()->commonEt->isHowtoBeforePlay = true;  // as the mode select leaves it before a first game
+    s.show(PLXHowtoScene::create(), 30);
+    s.picture("howto");
+}
+
+void playScreens(Session& s) {
+    const struct {
+        GameMode mode;
+        const char* name;
+    } modes[] = {{kGameModeHard, "play_hard"}, {kGameModeTime100m, "play_time"}, {kGameModeNormal, "play_normal"}};
+    PLXGameScene* scene = nullptr;
+    for (const auto& m : modes) {
+        scene = s.newRun(m.mode);
+        if (!scene) continue;
+        s.play(scene, 300);
+        s.picture(m.name);
+    }
+    if (!scene) return;
+    // The normal run, paused, after the pause banner's wait.
+    scene->onPause();
+    s.frames(70);
+    s.picture("pause");
+    scene->onResume();
+    s.frames(5);
+    if (CoverLayer* cover = scene->getCoverLayer()) {
+        cover->showCover();
+        s.frames(12);
+        s.picture("cover");
+        cover->hideCover();
+    }
+}
+
+void resultScreens(Session& s) {
+    // A new best on a later play: celebrated.
+    PLXScoreInfoEntity* normal = manager()->getScoreEt(kGameModeNormal);
+    normal->highScore = 1.0;
+    normal->playCount = 3;
+    if (PLXGameScene* scene = s.newRun(kGameModeNormal)) {
+        s.play(scene, kLongWait);
+        if (s.resultShown(scene, 60)) s.picture("result_record");
+    }
+    // A time attack that never reaches 100 m: one kick, then the wall is held until it drops.
+    if (PLXGameScene* scene = s.newRun(kGameModeTime100m)) {
+        s.tap(kit::Vec2(skyhop::DemoPlayer::kJumpX, skyhop::DemoPlayer::kJumpY));
+        if (s.resultShown(scene, 30)) s.picture("result_no_time");
+    }
+}
+
+bool parse(int argc, char** argv, Session& s) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string v = argv[++i];
+        if (a == "--lang") {
+            s.lang = v;
+        } else if (a == "--out") {
+            s.out = v;
+        } else if (a == "--seed") {
+            s.seed = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+        } else {
+            return false;
+        }
+    }
+    return (s.lang == "en" || s.lang == "ja" || s.lang == "ko") && !s.out.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Session s;
+    if (!parse(argc, argv, s)) {
+        std::fprintf(stderr, "usage: skyhop_screens --lang en|ja|ko --out DIR [--seed N]\n");
+        return 2;
+    }
+    kit::setLogToStderr(std::getenv("SKYHOP_SCREENS_LOG") != nullptr);
+    kit::Application::setLanguageOverride(s.lang);
+    // Fresh records, every time.
+    char folder[] = "/tmp/skyhop-screens-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::fprintf(stderr, "skyhop_screens: no temporary folder\n");
+        return 1;
+    }
+    kit::FileUtils::getInstance()->setResourceRoot(skyhop::readDesktopEnvironment().resourceRoot);
+    kit::FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
+    kit::FileUtils::createDirectories(s.out);
+    kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
+    skyhop::DesktopUtilsConfig config;
+    config.hostDelaySeconds = 0.0;
+    config.interstitialSeconds = 0.0;
+    config.videoSeconds = 0.0;
+    skyhop::DesktopUtils::configureShared(config);
+    s.host = skyhop::DesktopUtils::sharedInstance();
+    Utils::setRandomSeed(s.seed);
+
+    kit::OffscreenView* view = kit::OffscreenView::create(kWidth, kHeight);
+    if (!view || !GameApp::initRenderer(view, kWidth, kHeight)) {
+        std::fprintf(stderr, "skyhop_screens: the game could not start headless\n");
+        return 1;
+    }
+    titleScreen(s);
+    modeSelectScreens(s);
+    howtoScreen(s);
+    playScreens(s);
+    resultScreens(s);
+
+    s.host->shutdown();
+    GameApp::end();
+    PLXGameScene::clearSharedInstance();
+    kit::AudioEngine::end();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return s.ok ? 0 : 1;
+}
