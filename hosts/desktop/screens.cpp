@@ -32,7 +32,7 @@
 #include "core/director.h"
 #include "core/gl_view.h"
 #include "platform/file_utils.h"
-#include "platform/views/offscreen_view.h"
+#include "views/offscreen_view.h"
 
 #include <cstdio>
 #include <cstdlib>
