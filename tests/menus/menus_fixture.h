@@ -52,7 +52,7 @@
 namespace menus_test {
 
 /// The screens of the menus, and how a test reaches them.
-enum class Screen { Title, Mode, HowtoFromTitle, HowtoBeforePlay };
+enum class Screen { Title, Mode, HowtoFromTitle, HowtoBeforePlay, Play };
 
 inline const char* screenName(Screen s) {
     switch (s) {
@@ -60,6 +60,7 @@ inline const char* screenName(Screen s) {
         case Screen::Mode: return "mode select";
         case Screen::HowtoFromTitle: return "how-to from the title";
         case Screen::HowtoBeforePlay: return "how-to before the first game";
+        case Screen::Play: return "play";
     }
     return "?";
 }
@@ -208,6 +209,10 @@ public:
                 tap(items(layer<PLXTopLayer>()).at(0));
                 settle();
                 tap(itemTagged(layer<PLXModeLayer>(), PLXModeLayer::kTagNormal));
+                break;
+            case Screen::Play:
+                goTo(Screen::HowtoBeforePlay);
+                tap(items(layer<PLXHowtoLayer>()).at(0));
                 break;
         }
         settle();

@@ -166,6 +166,7 @@ TEST_P(ContextLoss, RestoresTheScreenWithoutASecondApplication) {
     ASSERT_NE(offscreen, nullptr) << "EGL surfaceless context (Mesa) is required";
     start(offscreen);
     goTo(GetParam());
+    if (GetParam() == Screen::Play) frames(240);  // past the start banner: the field waits still
     GameApp* app = GameApp::sharedApp();
     kit::Scene* scene = running();
     const std::vector<uint8_t> before = pixels();
@@ -188,16 +189,19 @@ TEST_P(ContextLoss, RestoresTheScreenWithoutASecondApplication) {
     const std::vector<uint8_t> after = pixels();
     // The textures came back: the screen looks as before (the title moves a little meanwhile).
     EXPECT_LT(differing(before, after), before.size() / 4 / 100) << screenName(GetParam());
-    // And it still works: the back key asks, as before the loss.
+    // And it still works: the back key asks (or, in a run, pauses it), as before the loss.
     os()->clearCalls();
     EXPECT_TRUE(offscreen->handleBackKey());
-    EXPECT_EQ(os()->callsNamed("showDialog").size(), 1u);
+    if (GetParam() == Screen::Play)
+        EXPECT_EQ(PLXGameScene::sharedInstance()->gameState, kGameStatePaused);
+    else
+        EXPECT_EQ(os()->callsNamed("showDialog").size(), 1u);
     kit::NotificationCenter::getInstance()->removeObserver(this, kit::kEventComeToForeground);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ContextLoss,
                          ::testing::Values(Screen::Title, Screen::Mode, Screen::HowtoFromTitle,
-                                           Screen::HowtoBeforePlay),
+                                           Screen::HowtoBeforePlay, Screen::Play),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              std::string n;
                              for (const char* p = screenName(info.param); *p; ++p)
