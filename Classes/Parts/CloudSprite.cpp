@@ -18,7 +18,10 @@ CloudSprite* CloudSprite::create(int type, float rate) {
 bool CloudSprite::init(int type, float rate) {
     char name[64];
     std::snprintf(name, sizeof name, "game_bg_cloud_%02d.png", type);
-    if (!initWithSpriteFrameName(name)) return false;
+    if (!initWithSpriteFrameName(name)) {
+        kit::log("CloudSprite: no frame %s", name);
+        return false;
+    }
     this->rate = rate;
     return true;
 }
