@@ -32,6 +32,7 @@ public:
 private:
     explicit AutoreleasePool(bool frame);
     std::vector<Ref*> objects_;
+    std::vector<Ref*> spare_;  // capacity reused by clear(), so a steady frame does not allocate
     bool frame_ = false;
 };
 

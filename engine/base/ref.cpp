@@ -61,7 +61,10 @@ void AutoreleasePool::addObject(Ref* obj) {
 void AutoreleasePool::clear() {
     std::vector<Ref*> draining;
     draining.swap(objects_);
+    objects_.swap(spare_);  // empty, with the capacity of an earlier drain
     for (Ref* obj : draining) obj->release();
+    draining.clear();
+    if (draining.capacity() > spare_.capacity()) spare_.swap(draining);
 }
 
 bool AutoreleasePool::contains(const Ref* obj) const {

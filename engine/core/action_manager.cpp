@@ -5,14 +5,21 @@
 #include "nodes/node.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kit {
+
+namespace {
+/// How many targets may keep a zero count before compact() sweeps them out.
+constexpr size_t kSweepZeroCountsAt = 512;
+}  // namespace
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
 template <typename F>
 void ActionManager::forEachOfTarget(Node* target, F&& f) {
-    if (liveCount_.find(target) == liveCount_.end()) return;
+    auto live = liveCount_.find(target);
+    if (live == liveCount_.end() || live->second == 0) return;
     for (auto* list : {&entries_, &pending_})
         for (size_t i = 0; i < list->size(); ++i) {
             Entry& e = (*list)[i];
@@ -40,7 +47,7 @@ void ActionManager::markRemoved(Entry& e, bool stopAction) {
     e.removed = true;
     dirty_ = true;
     auto it = liveCount_.find(e.target);
-    if (it != liveCount_.end() && --it->second == 0) liveCount_.erase(it);
+    if (it != liveCount_.end() && it->second > 0) --it->second;
     // Unbinding lets composites notice that a call-back stopped them mid-step.
     if (stopAction && e.action->getTarget()) e.action->stop();
 }
@@ -108,6 +115,7 @@ void ActionManager::compact() {
     if (updating_) return;
     if (dirty_) {
         std::vector<Action*> dead;
+        dead.swap(spareDead_);  // empty, with the capacity of earlier sweeps
         auto sweep = [&](std::vector<Entry>& list) {
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [&](const Entry& e) {
@@ -121,6 +129,12 @@ void ActionManager::compact() {
         dirty_ = false;
         // Released last: an action's destructor may release nodes that stop more actions.
         for (Action* a : dead) a->release();
+        dead.clear();
+        if (dead.capacity() > spareDead_.capacity()) spareDead_.swap(dead);
+        if (liveCount_.size() > kSweepZeroCountsAt) {
+            for (auto it = liveCount_.begin(); it != liveCount_.end();)
+                it = it->second == 0 ? liveCount_.erase(it) : std::next(it);
+        }
     }
     if (!pending_.empty()) {
         entries_.insert(entries_.end(), pending_.begin(), pending_.end());

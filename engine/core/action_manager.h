@@ -63,7 +63,11 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Entry> pending_;  // added during update
+    // Live actions per target. A count that drops to 0 stays (steady play starts actions on the
+    // same nodes again and again, and a new key would allocate); compact() sweeps zeros once many
+    // have gathered.
     std::unordered_map<Node*, unsigned> liveCount_;
+    std::vector<Action*> spareDead_;  // capacity reused by compact()
     bool updating_ = false;
     bool dirty_ = false;
 };

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kit {
 
 namespace {
 // Frame steps are 1/60 s in float; a small slack keeps "0.1 s = 6 frames" exact despite rounding.
 constexpr double kTimeSlack = 1e-6;
+/// How many targets may keep a zero count before compact() sweeps them out.
+constexpr size_t kSweepZeroCountsAt = 512;
 }  // namespace
 
 Scheduler::~Scheduler() = default;
@@ -38,7 +41,7 @@ void Scheduler::markRemoved(Entry& e) {
     e.removed = true;
     dirty_ = true;
     auto it = liveCount_.find(e.target);
-    if (it != liveCount_.end() && --it->second == 0) liveCount_.erase(it);
+    if (it != liveCount_.end() && it->second > 0) --it->second;
 }
 
 void Scheduler::add(Entry&& e) {
@@ -120,7 +123,8 @@ void Scheduler::unscheduleUpdate(Ref* target) {
 bool Scheduler::hasUpdate(Ref* target) const { return find(target, "", true) != nullptr; }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
-    if (liveCount_.find(target) == liveCount_.end()) return;  // the common case: nothing to do
+    auto live = liveCount_.find(target);
+    if (live == liveCount_.end() || live->second == 0) return;  // the common case: nothing to do
     forEachOfTarget(target, [this](Entry& e) { markRemoved(e); });
     if (!ticking_) compact();
 }
@@ -164,14 +168,21 @@ void Scheduler::compact() {
         timers_.erase(std::remove_if(timers_.begin(), timers_.end(), dead), timers_.end());
         pending_.erase(std::remove_if(pending_.begin(), pending_.end(), dead), pending_.end());
         dirty_ = false;
+        if (liveCount_.size() > kSweepZeroCountsAt) {
+            for (auto it = liveCount_.begin(); it != liveCount_.end();)
+                it = it->second == 0 ? liveCount_.erase(it) : std::next(it);
+        }
     }
     if (!pending_.empty()) {
         std::vector<Entry> incoming;
         incoming.swap(pending_);
+        pending_.swap(sparePending_);  // empty, with the capacity of earlier ticks
         for (Entry& e : incoming) {
             --liveCount_[e.target];  // add() counts it again
             add(std::move(e));
         }
+        incoming.clear();
+        if (incoming.capacity() > sparePending_.capacity()) sparePending_.swap(incoming);
     }
 }
 

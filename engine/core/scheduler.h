@@ -108,7 +108,10 @@ private:
     std::vector<Entry> updates_;  // sorted by priority, then scheduling order
     std::vector<Entry> timers_;   // in scheduling order
     std::vector<Entry> pending_;  // scheduled during a tick
-    std::unordered_map<Ref*, unsigned> liveCount_;  // live entries per target
+    // Live entries per target. A count that drops to 0 stays (timers come and go on the same
+    // nodes in steady play, and a new key would allocate); compact() sweeps zeros once many gather.
+    std::unordered_map<Ref*, unsigned> liveCount_;
+    std::vector<Entry> sparePending_;  // capacity reused by compact()
     bool ticking_ = false;
     bool dirty_ = false;
 };

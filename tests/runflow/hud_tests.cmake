@@ -4,3 +4,6 @@ runflow_test(runflow_hud_tests
   SOURCES test_hud.cpp test_sky.cpp)
 runflow_test(runflow_hud_golden_tests
   SOURCES test_hud_golden.cpp)
+# Its own program: it replaces the process's operator new to count allocations.
+runflow_test(runflow_hud_heap_tests
+  SOURCES test_hud_heap.cpp)
