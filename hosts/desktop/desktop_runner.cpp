@@ -195,7 +195,10 @@ bool Program::startGame() {
         std::fprintf(stderr, "skyhop: the game could not start (its title screen could not be built)\n");
         return false;
     }
-    if (opts_.autoplay) demo_ = std::make_unique<DemoPlayer>(opts_.mode, opts_.runs);
+    // Off-screen nobody clicks: without a script the demo player plays.
+    if (opts_.autoplay || (headless_ && opts_.scriptPath.empty())) {
+        demo_ = std::make_unique<DemoPlayer>(opts_.mode, opts_.runs);
+    }
     return true;
 }
 

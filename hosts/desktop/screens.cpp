@@ -46,8 +46,8 @@ namespace {
 
 using skyhop::DemoButtons;
 
-constexpr int kWidth = 640;   // pixels: a 9:16 phone at the pictures' scale
-constexpr int kHeight = 1136;
+constexpr int kWidth = 320;   // pixels: one per design point of a 9:16 phone, small enough to
+constexpr int kHeight = 568;  // draw quickly in software and to sit side by side in a page
 constexpr unsigned kLongWait = 3600;  // frames: a minute, the most any screen is waited for
 
 struct Session {
@@ -180,9 +180,10 @@ void resultScreens(Session& s) {
     // A new best on a later play: celebrated.
     PLXScoreInfoEntity* normal = manager()->getScoreEt(kGameModeNormal);
     normal->highScore = 1.0;
-    normal->playCount = 3;
+    normal->playCount = 5;  // these two results are plays 6 and 7: no fifth-play interstitial over them
     if (PLXGameScene* scene = s.newRun(kGameModeNormal)) {
-        s.play(scene, kLongWait);
+        // Five seconds of climbing, then hands off: the wall held too long ends the run.
+        s.play(scene, 300);
         if (s.resultShown(scene, 60)) s.picture("result_record");
     }
     // A time attack that never reaches 100 m: one kick, then the wall is held until it drops.
