@@ -203,6 +203,24 @@ TEST_F(ScoreLabelTest, UnitGoesRightOrLeftOfTheNumberWithTheLabelsStyle) {
     EXPECT_FALSE(label->getUnitPart()->isVisible());
 }
 
+TEST_F(ScoreLabelTest, ScaledIntegersKeepTheirPlaceFromOneRedrawToTheNext) {
+    // The unit is placed by its own width, like the digits: its scale from the previous redraw
+    // must not move it.
+    ScoreLabelSprite* label = makeLabel();
+    label->setIntegersScale(1.5f);
+    label->setUnitString("m", kScoreLabelUnitRight);
+    label->setFormatString("%.1f");
+    label->setValue(7.5, false, 0.f);
+    const kit::Vec2 unitAt = label->getUnitPart()->getPosition();
+    const float width = label->getContentSize().width;
+    label->setValue(8.5, false, 0.f);
+    label->setValue(7.5, false, 0.f);
+    EXPECT_EQ(label->getUnitPart()->getPosition(), unitAt);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, width);
+    EXPECT_FLOAT_EQ(label->getUnitPart()->getScale(), 1.5f);
+    expectGeometry(label);
+}
+
 TEST_F(ScoreLabelTest, DashesStandForEveryZeroOfTheFormat) {
     ScoreLabelSprite* label = makeLabel();
     label->setFormatString("%.2f");
