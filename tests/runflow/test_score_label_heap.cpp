@@ -26,6 +26,14 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return operator new(size);
 }
+// The library's own algorithms ask for nothrow buffers (stable_sort): they pair with our delete.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
@@ -88,6 +96,33 @@ TEST_F(ScoreLabelHeapTest, CountUpTicksDoNotAllocate) {
         for (int i = 0; i < 40 && label->isScheduledCountUp(); ++i) label->onUpdateValue(0.03f / 4.f);
     });
     EXPECT_TRUE(label->isScheduledCountUp()) << "the ticks above must all be counting ones";
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(ScoreLabelHeapTest, TheHeadUpDisplaysCountUpCycleDoesNotAllocate) {
+    // The display sets a new height with a count-up every 0.03 s: each one registers the timer,
+    // redraws, ends a tick later and lets the digits shrink back.
+    ScoreLabelSprite* label = makeWarmLabel("%.2f", "m");
+    double height = 10.0;
+    auto cycle = [&] {
+        height += 0.21;
+        label->setValue(height, true, 0.f);
+        label->onUpdateValue(0.03f);  // redraw only
+        label->onUpdateValue(0.03f);  // too small a step: ends, the digits shrink back
+        frame();                      // the shrink runs a frame
+    };
+    for (int i = 0; i < 30; ++i) cycle();  // warm-up of the timer and action lists
+    ASSERT_FALSE(label->isScheduledCountUp());
+    long n = 0;
+    for (int i = 0; i < 100; ++i) {
+        height += 0.21;
+        n += allocationsOf([&] {
+            label->setValue(height, true, 0.f);
+            label->onUpdateValue(0.03f);
+            label->onUpdateValue(0.03f);
+        });
+        frame();
+    }
     EXPECT_EQ(n, 0);
 }
 
