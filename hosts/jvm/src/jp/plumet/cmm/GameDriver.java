@@ -47,7 +47,10 @@ public final class GameDriver {
         FutureTask<T> task = new FutureTask<>(work);
         queueEvent(task);
         try {
-            return task.get(120, TimeUnit.SECONDS);
+            return task.get();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            throw new IllegalStateException("interrupted while waiting for the GL thread", e);
         } catch (Exception e) {
             throw new IllegalStateException("GL thread task failed", e);
         }

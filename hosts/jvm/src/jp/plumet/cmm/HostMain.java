@@ -119,12 +119,17 @@ public final class HostMain {
         }
     }
 
-    /** Follows the host calls and prints a line per run. */
+    /**
+     * Follows the host calls and prints a line per run: the mode (the play screen's name), the
+     * frames from the play screen to the result, the run's height (the growth of the total the
+     * game sends to its leaderboard; score modes only) and the mode's best as sent.
+     */
     static final class RunWatcher {
         private int seen = 0, runs = 0;
         private String mode = null;
         private long startFrame = 0;
         private String best = "-";
+        private double total = 0, totalAtStart = 0;
 
         void update(long frame) {
             List<SkyHop.Call> calls = SkyHop.calls();
@@ -134,14 +139,26 @@ public final class HostMain {
                     String scene = (String) c.args.get(0);
                     String m = modeOf(scene, "Game");
                     if (m != null) {
-                        mode = m;
-                        startFrame = frame;
-                        best = "-";
+                        if (mode == null) {
+                            mode = m;
+                            startFrame = frame;
+                            best = "-";
+                            totalAtStart = total;
+                        }
                     } else if (mode != null && modeOf(scene, "Result") != null) {
                         print(frame, "result");
                     }
-                } else if (c.name.equals("submitRankData") && mode != null && boardOf(mode).equals(c.args.get(0))) {
-                    best = (String) c.args.get(1);
+                } else if (c.name.equals("submitRankData")) {
+                    String board = (String) c.args.get(0), score = (String) c.args.get(1);
+                    if (board.equals("jp.qeld.skyHop.totalScore")) {
+                        try {
+                            total = Double.parseDouble(score);
+                        } catch (NumberFormatException e) {
+                            // not a number: the total is left as it was
+                        }
+                    } else if (mode != null && boardOf(mode).equals(board)) {
+                        best = score;
+                    }
                 }
             }
         }
@@ -154,8 +171,9 @@ public final class HostMain {
 
         private void print(long frame, String end) {
             runs++;
+            String height = mode.equals("time") ? "" : String.format(java.util.Locale.ROOT, " height=%.2fm", total - totalAtStart);
             System.out.println("skyhop-jvm: run=" + runs + " mode=" + mode + " frames=" + (frame - startFrame)
-                               + " best=" + best + " end=" + end);
+                               + height + " best=" + best + " end=" + end);
             mode = null;
         }
 
