@@ -2,6 +2,7 @@
 
 #include "autoplay.h"
 #include "desktop_options.h"
+#include "dialog_overlay.h"
 #include "demo_player.h"
 #include "desktop_utils.h"
 #include "frame_picture.h"
@@ -111,7 +112,7 @@ private:
     void tap(const kit::Vec2& at);
     bool pressPicture(const ScriptEvent& ev);
     void answerDialogsHeadless(unsigned frame);
-    void showDialogsInWindow();
+    void syncDialogOverlay();
     void updateTitle();
     // Pictures.
     bool drawFrameInto(const std::string& path);
@@ -147,7 +148,7 @@ private:
     bool failed_ = false;
     bool stalled_ = false;
     std::map<unsigned, unsigned> dialogSeenAt_;  // headless: dialog id -> frame it was first seen
-    std::set<unsigned> dialogsShown_;            // window: dialogs already put on screen
+    DialogOverlay* overlay_ = nullptr;           // the oldest open dialog, over the game (retained)
     std::string title_;
 };
 
@@ -358,36 +359,25 @@ void Program::answerDialogsHeadless(unsigned frame) {
     }
 }
 
-void Program::showDialogsInWindow() {
-    for (const DialogRequest& dialog : utils_->openDialogs()) {
-        if (!dialogsShown_.insert(dialog.id).second) continue;
-        std::vector<SDL_MessageBoxButtonData> buttons;
-        if (!dialog.yes.empty()) {
-            buttons.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, dialog.yes.c_str()});
-        }
-        Uint32 noFlags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        if (dialog.yes.empty()) noFlags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        buttons.push_back({noFlags, 0, dialog.no.empty() ? "OK" : dialog.no.c_str()});
-        const SDL_MessageBoxData data = {SDL_MESSAGEBOX_INFORMATION, nullptr, dialog.title.c_str(),
-                                         dialog.message.c_str(), static_cast<int>(buttons.size()),
-                                         buttons.data(), nullptr};
-        int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-            kit::log("skyhop: the dialog could not be shown: %s", SDL_GetError());
-        }
-        utils_->answerDialog(dialog.id, pressed == 1);
-        // The box was modal: presses the game window got meanwhile are dropped (releases are
-        // kept, so a finger that was down before the box still lifts).
-        SDL_PumpEvents();
-        SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
-        SDL_FlushEvent(SDL_KEYDOWN);
-        // The box held this thread: the next frame must not take the whole wait as its time
-        // step. Stopping and starting from here races nothing: the host threads only start.
-        kit::Director* director = kit::Director::getInstance();
-        if (director->isAnimating()) {
-            director->stopAnimation();
-            director->startAnimation();
-        }
+void Program::syncDialogOverlay() {
+    // The oldest open dialog is drawn over whatever screen is showing.
+    const std::vector<DialogRequest> open = utils_->openDialogs();
+    kit::Scene* running = kit::Director::getInstance()->getRunningScene();
+    if (overlay_ && (open.empty() || open.front().id != overlay_->getDialogId())) {
+        overlay_->removeFromParentAndCleanup(true);
+        overlay_->release();
+        overlay_ = nullptr;
+    }
+    if (open.empty() || !running || dynamic_cast<kit::TransitionScene*>(running)) return;
+    if (!overlay_) {
+        overlay_ = DialogOverlay::create(open.front(), kit::Director::getInstance()->getWinSize(),
+                                         [this](unsigned id, bool yes) { utils_->answerDialog(id, yes); });
+        if (!overlay_) return;
+        overlay_->retain();
+    }
+    if (overlay_->getParent() != running) {
+        overlay_->removeFromParentAndCleanup(false);
+        running->addChild(overlay_, DialogOverlay::kZOrder);
     }
 }
 
@@ -403,7 +393,6 @@ bool Program::hostTurn() {
     // The window's events and dialogs first; false when the program is to end.
     if (window_) {
         if (!window_->pollEvents()) quit_ = true;
-        if (!demo_) showDialogsInWindow();
         updateTitle();
     }
     if (utils_->isExitRequested() || gStopSignal != 0) quit_ = true;
@@ -445,8 +434,9 @@ void Program::gameFrame() {
         framesStartedAt_ = nowSeconds();
         kit::log("skyhop: start-up %.0f ms to the first frame", (framesStartedAt_ - startedAt_) * 1000.0);
     }
-    takeShots(frames_);
     watchRuns();
+    syncDialogOverlay();
+    takeShots(frames_);  // a dialog that came up in this frame shows in its picture
 }
 
 bool Program::isFinished() {
@@ -508,6 +498,11 @@ void Program::finish() {
 }
 
 void Program::shutdown() {
+    if (overlay_) {
+        overlay_->removeFromParentAndCleanup(true);
+        overlay_->release();
+        overlay_ = nullptr;
+    }
     if (run_.scene) run_.scene->release();
     run_ = RunWatch();
     if (utils_) utils_->shutdown();

@@ -10,6 +10,7 @@
 #include "demo_player.h"
 #include "desktop_options.h"
 #include "desktop_utils.h"
+#include "dialog_overlay.h"
 #include "frame_picture.h"
 
 #include "GameApp.h"
@@ -130,6 +131,27 @@ void titleScreen(Session& s) {
     s.picture("title");
 }
 
+// The back key on the title: the exit question, drawn over the game as the program draws it.
+void exitQuestion(Session& s) {
+    kit::Director* director = kit::Director::getInstance();
+    director->getOpenGLView()->handleBackKey();
+    s.frames(2);  // the request reaches the host
+    const std::vector<skyhop::DialogRequest> open = s.host->openDialogs();
+    if (open.empty()) {
+        std::fprintf(stderr, "skyhop_screens: the back key asked nothing\n");
+        s.ok = false;
+        return;
+    }
+    skyhop::DialogOverlay* overlay = skyhop::DialogOverlay::create(open.front(), director->getWinSize(), nullptr);
+    if (!overlay) return;
+    director->getRunningScene()->addChild(overlay, skyhop::DialogOverlay::kZOrder);
+    s.frames(2);
+    s.picture("exit");
+    overlay->removeFromParentAndCleanup(true);
+    s.host->answerDialog(open.front().id, false);  // declined: the game goes on
+    s.frames(2);
+}
+
 void modeSelectScreens(Session& s) {
     s.show(PLXModeScene::create(), 30);
     s.picture("mode_locked");
@@ -245,6 +267,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     titleScreen(s);
+    exitQuestion(s);
     modeSelectScreens(s);
     howtoScreen(s);
     playScreens(s);

@@ -467,6 +467,27 @@ TEST_F(SkyhopRuns, AFreshFolderOpensTheTimeAttackOnceANormalRunReaches100m) {
     EXPECT_EQ(std::count(screens.begin(), screens.end(), "GameTimeView"), 1);
 }
 
+TEST_F(SkyhopRuns, TheExitQuestionIsDrawnOverTheGameAndAnsweredByATouch) {
+    // The back key on the title asks; the question covers the screen (nothing below reacts) and a
+    // touch on its yes button ends the program through the game's runExit.
+    const std::string script = dir + "/exit.txt", shot = dir + "/exit.png";
+    std::ofstream(script) << "20 back\n40 tap 160 420\n60 tap 221 257\n";
+    const Result r = run({"--headless", "--script", script, "--size", "320x568", "--shot", "30:" + shot});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "no run was played";
+    EXPECT_NE(r.err.find("(tag 10001) answered yes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("DesktopUtils: runExit"), std::string::npos);
+    EXPECT_EQ(countOf(r.err, "demo player"), 0u);
+    EXPECT_EQ(countOf(r.err, "ModeView"), 0u) << "the touch on the start button under the question did nothing";
+    const std::vector<std::string> screens = screensOf(slurp(dir + "/data/analytics.log"));
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), "ModeView"), 0) << "the start button below was not reached";
+    // The panel: a light band across the middle of the dimmed title.
+    kit::Image image;
+    ASSERT_TRUE(image.initWithFile(shot));
+    const uint8_t* p = image.getData() + (size_t(568 - 257 - 40) * image.getWidth() + 36) * 4;
+    EXPECT_GT(p[0] + p[1] + p[2], 3 * 230) << "the dialog's panel";
+}
+
 TEST_F(SkyhopRuns, HelpIsPrintedAndSucceeds) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);

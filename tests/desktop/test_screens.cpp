@@ -25,7 +25,7 @@ constexpr double kMaxDifferentShare = 0.004;  // of the picture's pixels
 
 const char* const kScreens[] = {"title",       "mode_locked", "mode_unlocked", "howto",         "play_normal",
                                 "play_hard",   "play_time",   "pause",         "cover",         "result_record",
-                                "result_no_time"};
+                                "result_no_time", "exit"};
 
 bool readPicture(const std::string& path, std::vector<uint8_t>& rgba, int& w, int& h) {
     const auto bytes = kit::image_io::readFile(path);
