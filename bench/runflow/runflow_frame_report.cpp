@@ -97,6 +97,8 @@ namespace {
 
 // --- the run ----------------------------------------------------------------------------------
 
+constexpr int kRepeats = 3;
+
 struct Options {
     int frames = 600;
     uint32_t seed = 7;
@@ -358,35 +360,46 @@ int main(int argc, char** argv) {
                 double(allocs) / all.frames.size(), maxAllocs, framesWithAllocs, all.frames.size());
     printSources();
 
-    // 2: the same run timed with every layer and with the field only (no counting).
-    RunFigures timedAll = play(false, opt, warmup, false);
-    RunFigures timedField = play(true, opt, warmup, false);
-    std::vector<double> wa, ca, wf, cf;
-    for (const Frame& f : timedAll.frames) wa.push_back(f.wall), ca.push_back(f.cpu);
-    for (const Frame& f : timedField.frames) wf.push_back(f.wall), cf.push_back(f.cpu);
-    unsigned fieldCalls = timedField.frames.empty() ? 0 : timedField.frames.back().drawCalls;
-    std::printf("\n[frame time] median over the steady frames (wall / process CPU, GL finish included)\n");
-    std::printf("  every layer: %.3f ms / %.3f ms (%zu frames)\n", median(wa) * 1e3, median(ca) * 1e3, wa.size());
-    std::printf("  field only : %.3f ms / %.3f ms (%zu frames, %u draw calls)\n", median(wf) * 1e3, median(cf) * 1e3,
-                wf.size(), fieldCalls);
-    if (median(wf) > 0.0)
-        std::printf("  the layers add %+.1f %% wall, %+.1f %% CPU\n", (median(wa) / median(wf) - 1.0) * 100.0,
-                    (median(ca) / median(cf) - 1.0) * 100.0);
+    // 2: the same run timed with every layer and with the field only (no counting). The machine
+    // may be busy: the runs alternate, and each figure is the best of kRepeats medians.
+    struct Timing {
+        double wall = 1e9, cpu = 1e9;
+        size_t frames = 0;
+        unsigned drawCalls = 0;
+    };
+    auto timeRuns = [&](Timing& all, Timing& field) {
+        for (int rep = 0; rep < kRepeats; ++rep) {
+            for (bool fieldOnly : {false, true}) {
+                RunFigures r = play(fieldOnly, opt, warmup, false);
+                std::vector<double> w, c;
+                for (const Frame& f : r.frames) w.push_back(f.wall), c.push_back(f.cpu);
+                Timing& t = fieldOnly ? field : all;
+                t.wall = std::min(t.wall, median(w));
+                t.cpu = std::min(t.cpu, median(c));
+                t.frames = r.frames.size();
+                t.drawCalls = r.frames.empty() ? 0 : r.frames.back().drawCalls;
+            }
+        }
+    };
+    Timing glAll, glField;
+    timeRuns(glAll, glField);
+    std::printf("\n[frame time] best of %d medians over the steady frames (wall / process CPU, GL finish included)\n",
+                kRepeats);
+    std::printf("  every layer: %.3f ms / %.3f ms (%zu frames)\n", glAll.wall * 1e3, glAll.cpu * 1e3, glAll.frames);
+    std::printf("  field only : %.3f ms / %.3f ms (%zu frames, %u draw calls)\n", glField.wall * 1e3, glField.cpu * 1e3,
+                glField.frames, glField.drawCalls);
+    std::printf("  the layers add %+.1f %% wall, %+.1f %% CPU\n", (glAll.wall / glField.wall - 1.0) * 100.0,
+                (glAll.cpu / glField.cpu - 1.0) * 100.0);
 
     // Our own code alone: the same frames on the null view (the tree is walked and the quads are
     // built and counted, nothing reaches GL).
     director->purge();
     director->setOpenGLView(kit::GLView::createNull(kit::Size(640.f, 1136.f)));
     director->setDesignResolutionSize(320.f, 480.f, kit::ResolutionPolicy::FIXED_WIDTH);
-    RunFigures nullAll = play(false, opt, warmup, false);
-    RunFigures nullField = play(true, opt, warmup, false);
-    std::vector<double> na, nf;
-    for (const Frame& f : nullAll.frames) na.push_back(f.cpu);
-    for (const Frame& f : nullField.frames) nf.push_back(f.cpu);
-    std::printf("  without GL (our code only, CPU): every layer %.1f us (%zu frames), field only %.1f us (%zu frames)",
-                median(na) * 1e6, na.size(), median(nf) * 1e6, nf.size());
-    if (median(nf) > 0.0) std::printf(", the layers add %+.1f %%", (median(na) / median(nf) - 1.0) * 100.0);
-    std::printf("\n");
+    Timing nullAll, nullField;
+    timeRuns(nullAll, nullField);
+    std::printf("  without GL (our code only, CPU): every layer %.1f us, field only %.1f us, the layers add %+.1f %%\n",
+                nullAll.cpu * 1e6, nullField.cpu * 1e6, (nullAll.cpu / nullField.cpu - 1.0) * 100.0);
     director->purge();
     PLXGameScene::clearSharedInstance();
     return 0;
