@@ -26,12 +26,7 @@ const char* const kUpdateTime = "updateTime";
 
 AdsData* AdsData::create() {
     auto* data = new AdsData();
-    if (!data->init()) {
-        data->release();
-        return nullptr;
-    }
-    data->autorelease();
-    return data;
+    return kit::autoreleasedOrNull(data, data->init());
 }
 
 AdsData::AdsData() {

@@ -2,12 +2,7 @@
 
 ContinueInfoEntity* ContinueInfoEntity::create() {
     auto* et = new ContinueInfoEntity();
-    if (!et->init()) {
-        et->release();
-        return nullptr;
-    }
-    et->autorelease();
-    return et;
+    return kit::autoreleasedOrNull(et, et->init());
 }
 
 bool ContinueInfoEntity::init() {

@@ -12,12 +12,7 @@ const char* const DEFAULTS_KEY_IS_UPDATE_1_3_0 = "isUpdate1_3_0";
 
 PLXCommonInfoEntity* PLXCommonInfoEntity::create() {
     auto* et = new PLXCommonInfoEntity();
-    if (!et->init()) {
-        et->release();
-        return nullptr;
-    }
-    et->autorelease();
-    return et;
+    return kit::autoreleasedOrNull(et, et->init());
 }
 
 picojson::object PLXCommonInfoEntity::getJsonObject() {

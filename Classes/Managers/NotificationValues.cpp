@@ -5,12 +5,7 @@ namespace {
 
 template <typename T>
 T* createInitialised(T* obj) {
-    if (!obj->init()) {
-        obj->release();
-        return nullptr;
-    }
-    obj->autorelease();
-    return obj;
+    return kit::autoreleasedOrNull(obj, obj->init());
 }
 
 }  // namespace

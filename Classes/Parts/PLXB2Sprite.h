@@ -47,23 +47,13 @@ protected:
     template <typename T>
     static T* createOf() {
         auto* sprite = new T();
-        if (sprite->init()) {
-            sprite->autorelease();
-            return sprite;
-        }
-        delete sprite;
-        return nullptr;
+        return kit::autoreleasedOrNull(sprite, sprite->init());
     }
     template <typename T>
     static T* createOfFrame(kit::SpriteFrame* frame) {
         if (!frame) return nullptr;
         auto* sprite = new T();
-        if (sprite->initWithSpriteFrame(frame)) {
-            sprite->autorelease();
-            return sprite;
-        }
-        delete sprite;
-        return nullptr;
+        return kit::autoreleasedOrNull(sprite, sprite->initWithSpriteFrame(frame));
     }
     template <typename T>
     static T* createOfFrameName(const char* name) {

@@ -6,12 +6,7 @@ PLXIntEntity* PLXIntEntity::create() {
 
 PLXIntEntity* PLXIntEntity::create(int value) {
     auto* entity = new PLXIntEntity();
-    if (entity->init(value)) {
-        entity->autorelease();
-        return entity;
-    }
-    delete entity;
-    return nullptr;
+    return kit::autoreleasedOrNull(entity, entity->init(value));
 }
 
 bool PLXIntEntity::init(int v) {

@@ -155,12 +155,7 @@ BlockKindInfo blockKind(BlockType type) {
 
 PLXGameMainLayer* PLXGameMainLayer::create() {
     auto* layer = new PLXGameMainLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 PLXGameMainLayer::~PLXGameMainLayer() {

@@ -6,12 +6,7 @@
 
 DirectionData* DirectionData::create(float rotation, float rotationMargin, float diagonalRate) {
     auto* data = new DirectionData();
-    if (data->init(rotation, rotationMargin, diagonalRate)) {
-        data->autorelease();
-        return data;
-    }
-    delete data;
-    return nullptr;
+    return kit::autoreleasedOrNull(data, data->init(rotation, rotationMargin, diagonalRate));
 }
 
 bool DirectionData::init(float rotation_, float rotationMargin_, float diagonalRate_) {

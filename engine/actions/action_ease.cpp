@@ -32,12 +32,7 @@ void ActionEase::update(float t) {
 
 EaseBackOut* EaseBackOut::create(ActionInterval* action) {
     auto* e = new EaseBackOut();
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return autoreleasedOrNull(e, e->initWithAction(action));
 }
 
 float EaseBackOut::ease(float t) const {
@@ -48,12 +43,7 @@ float EaseBackOut::ease(float t) const {
 
 EaseSineInOut* EaseSineInOut::create(ActionInterval* action) {
     auto* e = new EaseSineInOut();
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return autoreleasedOrNull(e, e->initWithAction(action));
 }
 
 float EaseSineInOut::ease(float t) const { return -0.5f * (std::cos(kPi * t) - 1.f); }

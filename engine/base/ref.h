@@ -29,6 +29,19 @@ private:
     unsigned int referenceCount_ = 1;
 };
 
+/// The end of every `create` factory: obj autoreleased when its init succeeded; otherwise obj is
+/// released (never deleted behind a retain its init may have taken) and the factory answers null.
+template <typename T>
+inline T* autoreleasedOrNull(T* obj, bool initialised) {
+    if (!obj) return nullptr;
+    if (!initialised) {
+        obj->release();
+        return nullptr;
+    }
+    obj->autorelease();
+    return obj;
+}
+
 /// Releases p if set and clears it.
 template <typename T>
 inline void safeRelease(T*& p) {

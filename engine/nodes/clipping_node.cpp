@@ -12,12 +12,7 @@ ClippingNode* ClippingNode::create() { return create(nullptr); }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
     auto* n = new ClippingNode();
-    if (n->init(stencil)) {
-        n->autorelease();
-        return n;
-    }
-    n->release();
-    return nullptr;
+    return autoreleasedOrNull(n, n->init(stencil));
 }
 
 bool ClippingNode::init() { return init(nullptr); }

@@ -69,12 +69,7 @@ LabelBMFont::~LabelBMFont() { safeRelease(texture_); }
 
 LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fntFile) {
     auto* l = new LabelBMFont();
-    if (!l->initWithString(text, fntFile)) {
-        l->release();
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return autoreleasedOrNull(l, l->initWithString(text, fntFile));
 }
 
 bool LabelBMFont::initWithString(const std::string& text, const std::string& fntFile) {

@@ -23,12 +23,7 @@ Layer::~Layer() {
 
 Layer* Layer::create() {
     auto* l = new Layer();
-    if (!l->init()) {
-        l->release();
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return autoreleasedOrNull(l, l->init());
 }
 
 bool Layer::init() {

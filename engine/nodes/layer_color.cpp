@@ -13,12 +13,7 @@ LayerColor* LayerColor::create() { return create(Color4B(0, 0, 0, 0)); }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
     auto* l = new LayerColor();
-    if (!l->initWithColor(color, width, height)) {
-        l->release();
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return autoreleasedOrNull(l, l->initWithColor(color, width, height));
 }
 
 bool LayerColor::initWithColor(const Color4B& color, float width, float height) {

@@ -10,12 +10,7 @@ Menu* Menu::create() { return create(std::vector<MenuItem*>{}); }
 
 Menu* Menu::create(const std::vector<MenuItem*>& items) {
     auto* m = new Menu();
-    if (!m->initWithItems(items)) {
-        m->release();
-        return nullptr;
-    }
-    m->autorelease();
-    return m;
+    return autoreleasedOrNull(m, m->initWithItems(items));
 }
 
 bool Menu::initWithItems(const std::vector<MenuItem*>& items) {

@@ -17,12 +17,7 @@ MenuItem::MenuItem() {
 
 MenuItem* MenuItem::create(const MenuCallback& callback) {
     auto* m = new MenuItem();
-    if (!m->initWithCallback(callback)) {
-        m->release();
-        return nullptr;
-    }
-    m->autorelease();
-    return m;
+    return autoreleasedOrNull(m, m->initWithCallback(callback));
 }
 
 bool MenuItem::initWithCallback(const MenuCallback& callback) {
@@ -53,12 +48,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const MenuC
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback) {
     auto* m = new MenuItemSprite();
-    if (!m->initWithNormalSprite(normal, selected, disabled, callback)) {
-        m->release();
-        return nullptr;
-    }
-    m->autorelease();
-    return m;
+    return autoreleasedOrNull(m, m->initWithNormalSprite(normal, selected, disabled, callback));
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback) {
@@ -132,12 +122,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::s
     Sprite* selected = selectedFile.empty() ? nullptr : Sprite::create(selectedFile);
     Sprite* disabled = disabledFile.empty() ? nullptr : Sprite::create(disabledFile);
     auto* m = new MenuItemImage();
-    if (!m->initWithNormalSprite(normal, selected, disabled, callback)) {
-        m->release();
-        return nullptr;
-    }
-    m->autorelease();
-    return m;
+    return autoreleasedOrNull(m, m->initWithNormalSprite(normal, selected, disabled, callback));
 }
 
 }  // namespace kit

@@ -22,12 +22,7 @@ Node::Node() = default;
 
 Node* Node::create() {
     auto* n = new Node();
-    if (!n->init()) {
-        n->release();
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return autoreleasedOrNull(n, n->init());
 }
 
 bool Node::init() { return true; }

@@ -260,13 +260,8 @@ private:
 }  // namespace kit
 
 /// `static T* create()` for a class with a default constructor and `bool init()`: null when init fails.
-#define KIT_CREATE_FUNC(T)              \
-    static T* create() {                \
-        T* obj = new T();               \
-        if (obj->init()) {              \
-            obj->autorelease();         \
-            return obj;                 \
-        }                               \
-        obj->release();                 \
-        return nullptr;                 \
+#define KIT_CREATE_FUNC(T)                                   \
+    static T* create() {                                     \
+        T* obj = new T();                                    \
+        return ::kit::autoreleasedOrNull(obj, obj->init());  \
     }

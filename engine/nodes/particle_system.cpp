@@ -90,22 +90,12 @@ ParticleSystem::~ParticleSystem() { safeRelease(texture_); }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* p = new ParticleSystem();
-    if (p->initWithFile(plistFile)) {
-        p->autorelease();
-        return p;
-    }
-    p->release();
-    return nullptr;
+    return autoreleasedOrNull(p, p->initWithFile(plistFile));
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(unsigned n) {
     auto* p = new ParticleSystem();
-    if (p->initWithTotalParticles(n)) {
-        p->autorelease();
-        return p;
-    }
-    p->release();
-    return nullptr;
+    return autoreleasedOrNull(p, p->initWithTotalParticles(n));
 }
 
 bool ParticleSystem::initWithTotalParticles(unsigned n) {

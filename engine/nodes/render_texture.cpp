@@ -25,12 +25,7 @@ constexpr int kMaxSidePixels = 4096;
 
 RenderTexture* RenderTexture::create(int widthPoints, int heightPoints) {
     auto* rt = new RenderTexture();
-    if (rt->initWithWidthAndHeight(widthPoints, heightPoints)) {
-        rt->autorelease();
-        return rt;
-    }
-    rt->release();
-    return nullptr;
+    return autoreleasedOrNull(rt, rt->initWithWidthAndHeight(widthPoints, heightPoints));
 }
 
 bool RenderTexture::initWithWidthAndHeight(int widthPoints, int heightPoints) {

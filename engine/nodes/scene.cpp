@@ -11,12 +11,7 @@ Scene::Scene() {
 
 Scene* Scene::create() {
     auto* s = new Scene();
-    if (!s->init()) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return autoreleasedOrNull(s, s->init());
 }
 
 bool Scene::init() {

@@ -20,23 +20,14 @@ Sprite::~Sprite() {
     safeRelease(frame_);
 }
 
-Sprite* Sprite::finishCreate(Sprite* sprite, bool ok) {
-    if (!ok) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 Sprite* Sprite::create() {
     auto* s = new Sprite();
-    return finishCreate(s, s->init());
+    return autoreleasedOrNull(s, s->init());
 }
 
 Sprite* Sprite::create(const std::string& file) {
     auto* s = new Sprite();
-    return finishCreate(s, s->initWithFile(file));
+    return autoreleasedOrNull(s, s->initWithFile(file));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
@@ -47,17 +38,17 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rectInPoints) {
     auto* s = new Sprite();
-    return finishCreate(s, s->initWithTexture(texture, rectInPoints));
+    return autoreleasedOrNull(s, s->initWithTexture(texture, rectInPoints));
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     auto* s = new Sprite();
-    return finishCreate(s, s->initWithSpriteFrame(frame));
+    return autoreleasedOrNull(s, s->initWithSpriteFrame(frame));
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     auto* s = new Sprite();
-    return finishCreate(s, s->initWithSpriteFrameName(name));
+    return autoreleasedOrNull(s, s->initWithSpriteFrameName(name));
 }
 
 bool Sprite::init() { return Node::init(); }

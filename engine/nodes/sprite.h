@@ -74,8 +74,6 @@ public:
 
 protected:
     Sprite();
-    /// Autoreleases sprite when ok, else releases it and gives null.
-    static Sprite* finishCreate(Sprite* sprite, bool ok);
     void onChildAdded(Node* child) override;
     void setTextureRectInPixels(const Rect& rectInPixels, const Vec2& offsetInPixels,
                                 const Size& untrimmedInPixels);

@@ -13,12 +13,7 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& file, size_t capacit
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, size_t capacity) {
     auto* b = new SpriteBatchNode();
-    if (!b->initWithTexture(texture, capacity)) {
-        b->release();
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return autoreleasedOrNull(b, b->initWithTexture(texture, capacity));
 }
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, size_t capacity) {

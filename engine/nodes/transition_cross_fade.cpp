@@ -9,12 +9,7 @@ namespace kit {
 
 TransitionCrossFade* TransitionCrossFade::create(float seconds, Scene* inScene) {
     auto* t = new TransitionCrossFade();
-    if (!t->initWithDuration(seconds, inScene)) {
-        t->release();
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return autoreleasedOrNull(t, t->initWithDuration(seconds, inScene));
 }
 
 TransitionCrossFade::~TransitionCrossFade() {

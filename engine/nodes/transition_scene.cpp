@@ -8,12 +8,7 @@ namespace kit {
 
 TransitionScene* TransitionScene::create(float seconds, Scene* inScene) {
     auto* t = new TransitionScene();
-    if (!t->initWithDuration(seconds, inScene)) {
-        t->release();
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return autoreleasedOrNull(t, t->initWithDuration(seconds, inScene));
 }
 
 bool TransitionScene::initWithDuration(float seconds, Scene* inScene) {

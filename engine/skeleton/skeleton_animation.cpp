@@ -12,22 +12,12 @@ namespace kit {
 SkeletonAnimation* SkeletonAnimation::create(const std::string& skeletonFile, const std::string& atlasFile,
                                              float scale) {
     auto* node = new SkeletonAnimation();
-    if (node->initWithFile(skeletonFile, atlasFile, scale)) {
-        node->autorelease();
-        return node;
-    }
-    node->release();
-    return nullptr;
+    return autoreleasedOrNull(node, node->initWithFile(skeletonFile, atlasFile, scale));
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithData(std::shared_ptr<const SkeletonData> data) {
     auto* node = new SkeletonAnimation();
-    if (node->initWithData(std::move(data))) {
-        node->autorelease();
-        return node;
-    }
-    node->release();
-    return nullptr;
+    return autoreleasedOrNull(node, node->initWithData(std::move(data)));
 }
 
 SkeletonAnimation::~SkeletonAnimation() = default;

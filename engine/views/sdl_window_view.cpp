@@ -68,12 +68,7 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int pixelsWide, i
         v->release();
         return nullptr;
     }
-    if (!v->makeContext()) {
-        v->release();
-        return nullptr;
-    }
-    v->autorelease();
-    return v;
+    return autoreleasedOrNull(v, v->makeContext());
 }
 
 bool SdlWindowView::makeContext() {
