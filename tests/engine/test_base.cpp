@@ -44,6 +44,32 @@ TEST(RefTest, RetainReleaseAndAutoreleaseCountReferences) {
     EXPECT_EQ(deaths, 1);
 }
 
+// What every create factory does at its end: an initialised object goes to the pool, a failed one
+// is released, so a reference its init handed out keeps it alive instead of pointing at freed memory.
+TEST(RefTest, AFactoryAutoreleasesWhatInitialisedAndReleasesWhatFailed) {
+    int deaths = 0;
+    {
+        AutoreleasePool pool;
+        Probe* made = autoreleasedOrNull(Probe::make(&deaths), true);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(pool.contains(made));
+        EXPECT_EQ(deaths, 0);
+    }
+    EXPECT_EQ(deaths, 1);
+
+    EXPECT_EQ(autoreleasedOrNull(Probe::make(&deaths), false), nullptr);
+    EXPECT_EQ(deaths, 2) << "nothing else held it";
+
+    Probe* held = Probe::make(&deaths);
+    held->retain();  // e.g. registered somewhere before init failed
+    EXPECT_EQ(autoreleasedOrNull(held, false), nullptr);
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(held->getReferenceCount(), 1u);
+    held->release();
+    EXPECT_EQ(deaths, 3);
+    EXPECT_EQ(autoreleasedOrNull<Probe>(nullptr, true), nullptr);
+}
+
 TEST(RefTest, PoolDrainReleasesOncePerAutoreleaseAndDefersNewOnes) {
     int deaths = 0;
     AutoreleasePool pool;
