@@ -5,38 +5,21 @@
 #include "base/log.h"
 #include "base/value.h"
 #include "platform/file_utils.h"
-#include "platform/plist.h"
+#include "platform/plist_store.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 const char* const BaseData::kDataFileName = "data_1.plist";
 kit::Dictionary* BaseData::_dataDic = nullptr;
-bool BaseData::_writeBlocked = false;
 
 namespace {
 
-bool pathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The whole file, or false when it cannot be read.
-bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return false;
-    *text = out.str();
-    return true;
+// The data file's reader and writer: an unreadable file is kept aside, never written over.
+kit::PlistStore& dataStore() {
+    static kit::PlistStore store("BaseData", "dictionary");
+    return store;
 }
 
 }  // namespace
@@ -58,20 +41,8 @@ void BaseData::loadData() {}
 void BaseData::saveData(bool flush) {
     if (!flush) return;
     kit::Dictionary* dic = getDataDictionary();
-    const std::string path = getDataFilePath();
-    if (_writeBlocked) {
-        // The unreadable file may be movable now (permissions fixed, space freed).
-        std::string aside;
-        if (pathExists(path) && !kit::FileUtils::moveFileAside(path, &aside)) {
-            kit::log("BaseData: not writing %s: the unreadable file there could not be moved aside (%s)",
-                     path.c_str(), std::strerror(errno));
-            return;
-        }
-        if (!aside.empty()) kit::log("BaseData: kept the unreadable %s as %s", path.c_str(), aside.c_str());
-        _writeBlocked = false;
-    }
-    // The platform logs why a write failed; only a written file is reported as saved.
-    if (!kit::plist::writeDictionaryToFile(dic, path)) return;
+    // The store logs why a write failed; only a written file is reported as saved.
+    if (!dataStore().save(dic, getDataFilePath())) return;
     kit::log("★データを保存しました。");
 }
 
@@ -90,32 +61,7 @@ std::string BaseData::getDataFilePath() {
 kit::Dictionary* BaseData::getDataDictionary() {
     if (_dataDic) return _dataDic;
     kit::AutoreleasePool pool;  // the class keeps the one reference
-    const std::string path = getDataFilePath();
-    kit::FileUtils::removeStaleTemporaryFiles(path);
-    kit::Dictionary* dic = nullptr;
-    if (pathExists(path)) {
-        std::string text, error;
-        if (readFile(path, &text)) {
-            dic = kit::plist::parseDictionary(text.data(), text.size(), &error);
-        } else {
-            error = "the file cannot be opened";
-        }
-        if (!dic) {
-            // Starting empty is fine; writing the empty dictionary over the player's file is not.
-            if (error.empty()) error = "unreadable";
-            std::string aside;
-            if (kit::FileUtils::moveFileAside(path, &aside)) {
-                kit::log("BaseData: cannot read %s (%s); kept it as %s and started an empty dictionary",
-                         path.c_str(), error.c_str(), aside.c_str());
-            } else {
-                kit::log("BaseData: cannot read %s (%s) nor move it aside (%s); it is left untouched and "
-                         "will not be written",
-                         path.c_str(), error.c_str(), std::strerror(errno));
-                _writeBlocked = true;
-            }
-        }
-    }
-    if (!dic) dic = kit::Dictionary::create();
+    kit::Dictionary* dic = dataStore().load(getDataFilePath());
     dic->retain();
     _dataDic = dic;
     return _dataDic;
@@ -123,7 +69,7 @@ kit::Dictionary* BaseData::getDataDictionary() {
 
 void BaseData::purgeDataDictionary() {
     kit::safeRelease(_dataDic);
-    _writeBlocked = false;
+    dataStore().reset();
 }
 
 std::string BaseData::toKey(std::string name) {

@@ -77,6 +77,4 @@ protected:
 
 private:
     static kit::Dictionary* _dataDic;
-    /// An unreadable file could not be moved aside: it must not be written over.
-    static bool _writeBlocked;
 };

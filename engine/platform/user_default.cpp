@@ -7,6 +7,7 @@
 #include "base/value.h"
 #include "platform/file_utils.h"
 #include "platform/plist.h"
+#include "platform/plist_store.h"
 
 #include <cerrno>
 #include <charconv>
@@ -27,11 +28,6 @@ int clampToInt(long long v) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
-}
-
-bool pathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -59,27 +55,7 @@ UserDefault::~UserDefault() { safeRelease(values_); }
 void UserDefault::load() {
     AutoreleasePool pool;
     path_ = getFilePath();
-    FileUtils::removeStaleTemporaryFiles(path_);
-    Dictionary* loaded = nullptr;
-    if (pathExists(path_)) {
-        const std::string text = FileUtils::getInstance()->getStringFromFile(path_);
-        std::string error;
-        loaded = plist::parseDictionary(text.data(), text.size(), &error);
-        if (!loaded) {
-            if (error.empty()) error = "unreadable";
-            std::string aside;
-            if (FileUtils::moveFileAside(path_, &aside)) {
-                log("UserDefault: cannot read %s (%s); kept it as %s and started an empty store",
-                    path_.c_str(), error.c_str(), aside.c_str());
-            } else {
-                log("UserDefault: cannot read %s (%s) nor move it aside (%s); it is left untouched "
-                    "and the store will not be written",
-                    path_.c_str(), error.c_str(), std::strerror(errno));
-                writeBlocked_ = true;
-            }
-        }
-    }
-    values_ = loaded ? loaded : Dictionary::create();
+    values_ = store_.load(path_);
     values_->retain();
 }
 
@@ -185,23 +161,7 @@ void UserDefault::deleteValueForKey(const char* key) {
 
 bool UserDefault::flush() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (writeBlocked_) {
-        // The unreadable file may be movable now (permissions fixed, space freed).
-        std::string aside;
-        if (pathExists(path_) && !FileUtils::moveFileAside(path_, &aside)) {
-            log("UserDefault: not writing %s: the unreadable file there could not be moved aside",
-                path_.c_str());
-            return false;
-        }
-        if (!aside.empty()) log("UserDefault: kept the unreadable %s as %s", path_.c_str(), aside.c_str());
-        writeBlocked_ = false;
-    }
-    const std::string text = plist::serialize(values_);
-    if (text.empty()) {
-        log("UserDefault: not writing %s: the store cannot be written as a plist", path_.c_str());
-        return false;
-    }
-    return FileUtils::writeStringToFile(text, path_);
+    return store_.save(values_, path_);
 }
 
 }  // namespace kit

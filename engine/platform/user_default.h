@@ -3,6 +3,8 @@
 // Values live in memory until flush() writes the whole store atomically. A store file that cannot
 // be read is renamed aside (never overwritten) and logged, and the store starts empty.
 
+#include "platform/plist_store.h"
+
 #include <mutex>
 #include <string>
 
@@ -52,7 +54,7 @@ private:
     std::mutex mutex_;
     Dictionary* values_ = nullptr;
     std::string path_;
-    bool writeBlocked_ = false;  // an unreadable file is still in the way
+    PlistStore store_{"UserDefault", "store"};
 };
 
 }  // namespace kit
