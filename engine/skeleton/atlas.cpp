@@ -84,6 +84,100 @@ const AtlasRegion* Atlas::findRegion(const std::string& name) const {
     return nullptr;
 }
 
+namespace {
+
+// What the header lines set.
+struct PageHeader {
+    bool haveSize = false;
+    int width = 0, height = 0;  // pixels
+    std::string format;
+    AtlasFilter filter = AtlasFilter::Linear;
+};
+
+// Which keys a region block has given so far.
+struct RegionKeys {
+    std::set<std::string> seen;
+    bool xy = false, size = false, orig = false;
+};
+
+// One "key: value" header line; "" when it is good, else what is wrong with it.
+std::string readHeaderLine(const std::string& key, const std::string& value, PageHeader& header) {
+    if (key == "size") {
+        long w, h;
+        if (!parsePair(value, w, h) || w <= 0 || h <= 0) return "bad page size \"" + value + "\"";
+        header.width = int(w);
+        header.height = int(h);
+        header.haveSize = true;
+    } else if (key == "format") {
+        static const char* const kFormats[] = {"Alpha",  "Intensity", "LuminanceAlpha", "RGB565",
+                                               "RGBA4444", "RGB888",  "RGBA8888"};
+        bool known = false;
+        for (const char* f : kFormats) known = known || value == f;
+        if (!known) return "unknown format \"" + value + "\"";
+        header.format = value;
+    } else if (key == "filter") {
+        const size_t comma = value.find(',');
+        AtlasFilter minF, magF;
+        if (comma == std::string::npos || !parseFilterName(trim(value.substr(0, comma)), minF) ||
+            !parseFilterName(trim(value.substr(comma + 1)), magF))
+            return "bad filter \"" + value + "\"";
+        header.filter = magF;
+    } else if (key == "repeat") {
+        if (value != "none" && value != "x" && value != "y" && value != "xy") return "bad repeat \"" + value + "\"";
+    } else {
+        return "unknown header \"" + key + "\"";
+    }
+    return "";
+}
+
+// One indented "key: value" line of a region block; "" when it is good, else what is wrong.
+std::string readRegionLine(const std::string& line, AtlasRegion& region, RegionKeys& keys) {
+    std::string key, value;
+    if (!splitKeyValue(line, key, value)) return "expected \"key: value\"";
+    if (!keys.seen.insert(key).second) return "repeated key \"" + key + "\"";
+    if (key != "xy" && key != "size" && key != "orig" && key != "offset") return "unknown region key \"" + key + "\"";
+    long a, b;
+    if (!parsePair(value, a, b)) return "bad numbers \"" + value + "\" for " + key;
+    if (key == "xy") {
+        if (a < 0 || b < 0) return "negative xy";
+        region.x = int(a);
+        region.y = int(b);
+        keys.xy = true;
+    } else if (key == "size") {
+        if (a <= 0 || b <= 0) return "region size must be positive";
+        region.width = int(a);
+        region.height = int(b);
+        keys.size = true;
+    } else if (key == "orig") {
+        if (a <= 0 || b <= 0) return "orig size must be positive";
+        region.originalWidth = int(a);
+        region.originalHeight = int(b);
+        keys.orig = true;
+    } else {  // offset
+        region.offsetX = int(a);
+        region.offsetY = int(b);
+    }
+    return "";
+}
+
+// Checks a region once its block ends (an absent orig is its size); "" when it fits the page.
+std::string finishRegion(AtlasRegion& region, const RegionKeys& keys, int pageWidth, int pageHeight) {
+    if (!keys.xy) return "region \"" + region.name + "\" has no xy";
+    if (!keys.size) return "region \"" + region.name + "\" has no size";
+    if (!keys.orig) {
+        region.originalWidth = region.width;
+        region.originalHeight = region.height;
+    }
+    const AtlasRegion& r = region;
+    if (r.x + r.width > pageWidth || r.y + r.height > pageHeight) return "region \"" + r.name + "\" lies outside the page";
+    if (r.offsetX < 0 || r.offsetY < 0 || r.offsetX + r.width > r.originalWidth ||
+        r.offsetY + r.height > r.originalHeight)
+        return "region \"" + r.name + "\" does not fit its orig size at its offset";
+    return "";
+}
+
+}  // namespace
+
 bool Atlas::parse(const std::string& text, std::string* error) {
     clear();
     int lineNo = 0;
@@ -94,27 +188,16 @@ bool Atlas::parse(const std::string& text, std::string* error) {
     };
 
     enum class Part { Page, Header, Regions } part = Part::Page;
-    std::set<std::string> seenHeaders, seenRegions, seenKeys;
-    bool haveSize = false, haveOrig = false, haveXy = false, haveRegionSize = false;
+    std::set<std::string> seenHeaders, seenRegions;
+    PageHeader header;
+    header.format = format_;
+    header.filter = filter_;
+    RegionKeys keys;
     AtlasRegion* region = nullptr;
     int regionLine = 0;
-
-    // Checks the region being read once its block ends.
-    auto finishRegion = [&]() -> std::string {
-        if (!region) return "";
-        if (!haveXy) return "region \"" + region->name + "\" has no xy";
-        if (!haveRegionSize) return "region \"" + region->name + "\" has no size";
-        if (!haveOrig) {
-            region->originalWidth = region->width;
-            region->originalHeight = region->height;
-        }
-        const AtlasRegion& r = *region;
-        if (r.x + r.width > pageWidth_ || r.y + r.height > pageHeight_)
-            return "region \"" + r.name + "\" lies outside the page";
-        if (r.offsetX < 0 || r.offsetY < 0 || r.offsetX + r.width > r.originalWidth ||
-            r.offsetY + r.height > r.originalHeight)
-            return "region \"" + r.name + "\" does not fit its orig size at its offset";
-        return "";
+    // The region being read is checked when the next one starts and at the end.
+    auto regionProblem = [&]() -> std::string {
+        return region ? finishRegion(*region, keys, header.width, header.height) : std::string();
     };
 
     size_t pos = 0;
@@ -134,49 +217,22 @@ bool Atlas::parse(const std::string& text, std::string* error) {
         std::string key, value;
 
         if (part == Part::Page) {
-            if (indented || line.find(':') != std::string::npos)
-                return fail("expected the page image name");
+            if (indented || line.find(':') != std::string::npos) return fail("expected the page image name");
             pageName_ = trim(line);
             part = Part::Header;
-            continue;
-        }
-
-        if (!indented && splitKeyValue(line, key, value)) {
+        } else if (!indented && splitKeyValue(line, key, value)) {
             if (part != Part::Header) return fail("header line \"" + key + "\" after the first region");
             if (!seenHeaders.insert(key).second) return fail("repeated header \"" + key + "\"");
-            if (key == "size") {
-                long w, h;
-                if (!parsePair(value, w, h) || w <= 0 || h <= 0) return fail("bad page size \"" + value + "\"");
-                pageWidth_ = int(w);
-                pageHeight_ = int(h);
-                haveSize = true;
-            } else if (key == "format") {
-                static const char* const kFormats[] = {"Alpha",  "Intensity", "LuminanceAlpha", "RGB565",
-                                                       "RGBA4444", "RGB888",  "RGBA8888"};
-                bool known = false;
-                for (const char* f : kFormats) known = known || value == f;
-                if (!known) return fail("unknown format \"" + value + "\"");
-                format_ = value;
-            } else if (key == "filter") {
-                const size_t comma = value.find(',');
-                AtlasFilter minF, magF;
-                if (comma == std::string::npos || !parseFilterName(trim(value.substr(0, comma)), minF) ||
-                    !parseFilterName(trim(value.substr(comma + 1)), magF))
-                    return fail("bad filter \"" + value + "\"");
-                filter_ = magF;
-            } else if (key == "repeat") {
-                if (value != "none" && value != "x" && value != "y" && value != "xy")
-                    return fail("bad repeat \"" + value + "\"");
-            } else {
-                return fail("unknown header \"" + key + "\"");
-            }
-            continue;
-        }
-
-        if (!indented) {
+            const std::string problem = readHeaderLine(key, value, header);
+            if (!problem.empty()) return fail(problem);
+            pageWidth_ = header.width;
+            pageHeight_ = header.height;
+            format_ = header.format;
+            filter_ = header.filter;
+        } else if (!indented) {
             // A new region block.
-            if (!haveSize) return fail("the page has no size line");
-            const std::string problem = finishRegion();
+            if (!header.haveSize) return fail("the page has no size line");
+            const std::string problem = regionProblem();
             if (!problem.empty()) {
                 lineNo = regionLine;
                 return fail(problem);
@@ -188,43 +244,17 @@ bool Atlas::parse(const std::string& text, std::string* error) {
             regions_.emplace_back();
             region = &regions_.back();
             region->name = name;
-            haveOrig = haveXy = haveRegionSize = false;
-            seenKeys.clear();
-            continue;
-        }
-
-        // An indented key of the current region.
-        if (!region) return fail("indented line before the first region");
-        if (!splitKeyValue(line, key, value)) return fail("expected \"key: value\"");
-        if (!seenKeys.insert(key).second) return fail("repeated key \"" + key + "\"");
-        if (key != "xy" && key != "size" && key != "orig" && key != "offset")
-            return fail("unknown region key \"" + key + "\"");
-        long a, b;
-        if (!parsePair(value, a, b)) return fail("bad numbers \"" + value + "\" for " + key);
-        if (key == "xy") {
-            if (a < 0 || b < 0) return fail("negative xy");
-            region->x = int(a);
-            region->y = int(b);
-            haveXy = true;
-        } else if (key == "size") {
-            if (a <= 0 || b <= 0) return fail("region size must be positive");
-            region->width = int(a);
-            region->height = int(b);
-            haveRegionSize = true;
-        } else if (key == "orig") {
-            if (a <= 0 || b <= 0) return fail("orig size must be positive");
-            region->originalWidth = int(a);
-            region->originalHeight = int(b);
-            haveOrig = true;
-        } else {  // offset
-            region->offsetX = int(a);
-            region->offsetY = int(b);
+            keys = RegionKeys();
+        } else {
+            if (!region) return fail("indented line before the first region");
+            const std::string problem = readRegionLine(line, *region, keys);
+            if (!problem.empty()) return fail(problem);
         }
     }
 
     if (part == Part::Page) return fail("the atlas is empty");
-    if (!haveSize) return fail("the page has no size line");
-    const std::string problem = finishRegion();
+    if (!header.haveSize) return fail("the page has no size line");
+    const std::string problem = regionProblem();
     if (!problem.empty()) {
         lineNo = regionLine;
         return fail(problem);
