@@ -143,6 +143,120 @@ bool ShapeCache::addShapesWithData(const char* data, size_t size, const std::str
     return addShapes(root, sourceName);
 }
 
+namespace {
+
+// The numbers and the sensor flag of a fixture; false (logged) when one is present but bad.
+bool readFixtureSettings(const Dictionary* fd, const std::string& where, ShapeCache::Fixture* fx) {
+    // Absent settings keep Box2D's defaults; present ones must be valid.
+    struct NumberField {
+        const char* key;
+        double low, high;
+        bool integer;
+        double value;
+    };
+    NumberField fields[] = {
+        {"density", 0, 1e9, false, fx->density},
+        {"friction", 0, 1e9, false, fx->friction},
+        {"restitution", 0, 1e9, false, fx->restitution},
+        {"filter_categoryBits", 0, 65535, true, static_cast<double>(fx->filter.categoryBits)},
+        {"filter_maskBits", 0, 65535, true, static_cast<double>(fx->filter.maskBits)},
+        {"filter_groupIndex", -32768, 32767, true, static_cast<double>(fx->filter.groupIndex)},
+    };
+    bool ok = true;
+    for (auto& f : fields) {
+        Ref* v = fd->objectForKey(f.key);
+        if (!v) continue;
+        if (!readNumber(v, &f.value) || f.value < f.low || f.value > f.high ||
+            (f.integer && f.value != std::floor(f.value))) {
+            log("ShapeCache: %s: bad %s; fixture skipped", where.c_str(), f.key);
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) return false;
+    fx->density = static_cast<float>(fields[0].value);
+    fx->friction = static_cast<float>(fields[1].value);
+    fx->restitution = static_cast<float>(fields[2].value);
+    fx->filter.categoryBits = static_cast<uint16>(fields[3].value);
+    fx->filter.maskBits = static_cast<uint16>(fields[4].value);
+    fx->filter.groupIndex = static_cast<int16>(fields[5].value);
+    if (Ref* sensor = fd->objectForKey("isSensor")) {
+        if (!readFlag(sensor, &fx->isSensor)) {
+            log("ShapeCache: %s: bad isSensor; fixture skipped", where.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A CIRCLE fixture's radius and centre (points in the file, metres in fx).
+bool readCircle(const Dictionary* fd, const std::string& where, float ptm, ShapeCache::Fixture* fx) {
+    double radius = 0;
+    Vec2 centre;
+    if (!readNumber(fd->objectForKey("circle_radius"), &radius) || !(radius > 0.0) ||
+        radius > kMaxCoordinate) {
+        log("ShapeCache: %s: bad circle_radius; fixture skipped", where.c_str());
+        return false;
+    }
+    if (Ref* pos = fd->objectForKey("circle_position")) {
+        if (!readPoint(pos, &centre)) {
+            log("ShapeCache: %s: bad circle_position; fixture skipped", where.c_str());
+            return false;
+        }
+    }
+    fx->isCircle = true;
+    fx->circle.m_radius = static_cast<float>(radius) / ptm;
+    fx->circle.m_p.Set(centre.x / ptm, centre.y / ptm);
+    return true;
+}
+
+// A POLYGON fixture's convex polygons; a bad polygon is skipped, and so is a fixture left without any.
+bool readPolygons(const Dictionary* fd, const std::string& where, float ptm, ShapeCache::Fixture* fx) {
+    auto* polygons = fd->objectForKeyAs<Array>("polygons");
+    if (!polygons) {
+        log("ShapeCache: %s: no polygons; fixture skipped", where.c_str());
+        return false;
+    }
+    for (size_t pi = 0; pi < polygons->count(); ++pi) {
+        auto* pts = dynamic_cast<const Array*>(polygons->objectAtIndex(pi));
+        std::vector<b2Vec2> vertices;
+        std::string why;
+        bool good = pts != nullptr;
+        if (!good) why = "not an array of points";
+        for (size_t vi = 0; good && vi < pts->count(); ++vi) {
+            Vec2 p;
+            if (!readPoint(pts->objectAtIndex(vi), &p)) {
+                why = "vertex " + std::to_string(vi) + " is not a point \"{x,y}\" within reach";
+                good = false;
+                break;
+            }
+            vertices.emplace_back(p.x / ptm, p.y / ptm);
+        }
+        if (good) good = checkPolygon(&vertices, &why);
+        if (!good) {
+            log("ShapeCache: %s: polygon %zu rejected: %s", where.c_str(), pi, why.c_str());
+            continue;
+        }
+        b2PolygonShape poly;
+        poly.Set(vertices.data(), static_cast<int32>(vertices.size()));
+        fx->polygons.push_back(poly);
+    }
+    return !fx->polygons.empty();
+}
+
+// One fixture of a shape; false (logged) when it is skipped.
+bool readFixture(const Dictionary* fd, const std::string& where, float ptm, ShapeCache::Fixture* fx) {
+    if (!readFixtureSettings(fd, where, fx)) return false;
+    auto* type = fd->objectForKeyAs<String>("fixture_type");
+    const std::string typeName = type ? type->getString() : "";
+    if (typeName == "CIRCLE") return readCircle(fd, where, ptm, fx);
+    if (typeName == "POLYGON") return readPolygons(fd, where, ptm, fx);
+    log("ShapeCache: %s: unknown fixture_type \"%s\"; fixture skipped", where.c_str(), typeName.c_str());
+    return false;
+}
+
+}  // namespace
+
 bool ShapeCache::addShapes(const Dictionary* root, const std::string& src) {
     const char* source = src.c_str();
     auto* metadata = root->objectForKeyAs<Dictionary>("metadata");
@@ -185,101 +299,7 @@ bool ShapeCache::addShapes(const Dictionary* root, const std::string& src) {
                 continue;
             }
             Fixture fx;
-            // Absent settings keep Box2D's defaults; present ones must be valid.
-            struct NumberField {
-                const char* key;
-                double low, high;
-                bool integer;
-                double value;
-            };
-            NumberField fields[] = {
-                {"density", 0, 1e9, false, fx.density},
-                {"friction", 0, 1e9, false, fx.friction},
-                {"restitution", 0, 1e9, false, fx.restitution},
-                {"filter_categoryBits", 0, 65535, true, static_cast<double>(fx.filter.categoryBits)},
-                {"filter_maskBits", 0, 65535, true, static_cast<double>(fx.filter.maskBits)},
-                {"filter_groupIndex", -32768, 32767, true, static_cast<double>(fx.filter.groupIndex)},
-            };
-            bool ok = true;
-            for (auto& f : fields) {
-                Ref* v = fd->objectForKey(f.key);
-                if (!v) continue;
-                if (!readNumber(v, &f.value) || f.value < f.low || f.value > f.high ||
-                    (f.integer && f.value != std::floor(f.value))) {
-                    log("ShapeCache: %s: bad %s; fixture skipped", where.c_str(), f.key);
-                    ok = false;
-                    break;
-                }
-            }
-            if (!ok) continue;
-            fx.density = static_cast<float>(fields[0].value);
-            fx.friction = static_cast<float>(fields[1].value);
-            fx.restitution = static_cast<float>(fields[2].value);
-            fx.filter.categoryBits = static_cast<uint16>(fields[3].value);
-            fx.filter.maskBits = static_cast<uint16>(fields[4].value);
-            fx.filter.groupIndex = static_cast<int16>(fields[5].value);
-            if (Ref* sensor = fd->objectForKey("isSensor")) {
-                if (!readFlag(sensor, &fx.isSensor)) {
-                    log("ShapeCache: %s: bad isSensor; fixture skipped", where.c_str());
-                    continue;
-                }
-            }
-
-            auto* type = fd->objectForKeyAs<String>("fixture_type");
-            const std::string typeName = type ? type->getString() : "";
-            if (typeName == "CIRCLE") {
-                double radius = 0;
-                Vec2 centre;
-                if (!readNumber(fd->objectForKey("circle_radius"), &radius) || !(radius > 0.0) ||
-                    radius > kMaxCoordinate) {
-                    log("ShapeCache: %s: bad circle_radius; fixture skipped", where.c_str());
-                    continue;
-                }
-                if (Ref* pos = fd->objectForKey("circle_position")) {
-                    if (!readPoint(pos, &centre)) {
-                        log("ShapeCache: %s: bad circle_position; fixture skipped", where.c_str());
-                        continue;
-                    }
-                }
-                fx.isCircle = true;
-                fx.circle.m_radius = static_cast<float>(radius) / ptm;
-                fx.circle.m_p.Set(centre.x / ptm, centre.y / ptm);
-            } else if (typeName == "POLYGON") {
-                auto* polygons = fd->objectForKeyAs<Array>("polygons");
-                if (!polygons) {
-                    log("ShapeCache: %s: no polygons; fixture skipped", where.c_str());
-                    continue;
-                }
-                for (size_t pi = 0; pi < polygons->count(); ++pi) {
-                    auto* pts = dynamic_cast<const Array*>(polygons->objectAtIndex(pi));
-                    std::vector<b2Vec2> vertices;
-                    std::string why;
-                    bool good = pts != nullptr;
-                    if (!good) why = "not an array of points";
-                    for (size_t vi = 0; good && vi < pts->count(); ++vi) {
-                        Vec2 p;
-                        if (!readPoint(pts->objectAtIndex(vi), &p)) {
-                            why = "vertex " + std::to_string(vi) + " is not a point \"{x,y}\" within reach";
-                            good = false;
-                            break;
-                        }
-                        vertices.emplace_back(p.x / ptm, p.y / ptm);
-                    }
-                    if (good) good = checkPolygon(&vertices, &why);
-                    if (!good) {
-                        log("ShapeCache: %s: polygon %zu rejected: %s", where.c_str(), pi, why.c_str());
-                        continue;
-                    }
-                    b2PolygonShape poly;
-                    poly.Set(vertices.data(), static_cast<int32>(vertices.size()));
-                    fx.polygons.push_back(poly);
-                }
-                if (fx.polygons.empty()) continue;
-            } else {
-                log("ShapeCache: %s: unknown fixture_type \"%s\"; fixture skipped", where.c_str(), typeName.c_str());
-                continue;
-            }
-            shape.fixtures.push_back(fx);
+            if (readFixture(fd, where, ptm, &fx)) shape.fixtures.push_back(fx);
         }
         read[name] = std::move(shape);
     }
