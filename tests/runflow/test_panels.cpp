@@ -2,6 +2,8 @@
 
 #include "runflow_scene_fixture.h"
 
+#include "Scenes/PLXModeScene.h"
+
 #include "nodes/layer_color.h"
 #include "nodes/menu.h"
 #include "nodes/menu_item.h"
@@ -109,17 +111,32 @@ TEST_F(PanelTest, PauseButtonsLeadBackIntoTheScene) {
     // Hidden, the panel takes no touch.
     tapAt(centre.x, centre.y + b + 112);
     EXPECT_EQ(scene->gameState, kGameStatePlaying);
+    const std::vector<std::string> tapSound = {"playEffect(cmm_select.mp3, false)"};
     scene->onPause();
-    const size_t effects = audio->calls().size();
+    audio->clearCalls();
     tapAt(centre.x, centre.y + b + 112);  // resume
     EXPECT_EQ(scene->gameState, kGameStatePlaying);
-    EXPECT_GT(audio->calls().size(), effects) << "the tap sound";
+    EXPECT_EQ(audio->callTexts(), tapSound);
+
     scene->onPause();
+    audio->clearCalls();
+    tapAt(centre.x, centre.y + b + 56);  // retry
+    EXPECT_TRUE(scene->isSceneChanging);
+    EXPECT_NE(PLXGameScene::sharedInstance(), scene) << "a new run in a new scene";
+    EXPECT_EQ(audio->callTexts(), tapSound);
+    seconds(0.5f);
+    scene = PLXGameScene::sharedInstance();
+    ASSERT_EQ(kit::Director::getInstance()->getRunningScene(), scene);
+    for (int i = 0; i < 60 && scene->gameState != kGameStatePlaying; ++i) frame();
+
+    scene->onPause();
+    audio->clearCalls();
     tapAt(centre.x, centre.y + b);  // mode select
     EXPECT_TRUE(scene->isSceneChanging);
+    EXPECT_EQ(audio->callTexts(), tapSound);
     seconds(0.5f);
-    EXPECT_NE(dynamic_cast<BaseScene*>(kit::Director::getInstance()->getRunningScene()), nullptr);
-    EXPECT_EQ(dynamic_cast<PLXGameScene*>(kit::Director::getInstance()->getRunningScene()), nullptr);
+    // The mode button leads to the mode select, not to the title.
+    EXPECT_NE(dynamic_cast<PLXModeScene*>(kit::Director::getInstance()->getRunningScene()), nullptr);
 }
 
 }  // namespace

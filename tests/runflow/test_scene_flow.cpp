@@ -17,6 +17,7 @@
 #include "core/application.h"
 #include "core/notification_center.h"
 #include "nodes/transition_scene.h"
+#include "skeleton/skeleton_animation.h"
 
 #include <set>
 
@@ -324,6 +325,114 @@ TEST_F(RunFlowTest, TimeAttackAtTheGoalRecordsTheCappedTime) {
     EXPECT_EQ(manager()->timeScoreEt->highScore, 31.25);
 }
 
+TEST_F(RunFlowTest, TimeAttackRecordsATimeOnlyFromTheGoalOnCappedAtTheLimit) {
+    struct Case {
+        double height;
+        float playTime;
+        double recorded;  // the value the time record is given
+    };
+    for (Case c : {Case{99.99, 30.f, 0.0}, Case{100.0, 31.25f, 31.25}, Case{180.0, 100.5f, 100.0}}) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << ", time " << c.playTime);
+        resetRecords();
+        startScene(kGameModeTime100m);
+        field()->startGame();
+        field()->playTime = c.playTime;
+        endRun(c.height);
+        EXPECT_EQ(manager()->timeScoreEt->playCount, 1);
+        EXPECT_DOUBLE_EQ(manager()->timeScoreEt->lastScore, c.recorded);
+        EXPECT_DOUBLE_EQ(manager()->timeScoreEt->highScore, c.recorded);
+        // The climb counts for the normal mode's totals, not as a normal play or best.
+        EXPECT_DOUBLE_EQ(manager()->normalScoreEt->lastScore, c.height);
+        EXPECT_DOUBLE_EQ(manager()->normalScoreEt->totalScore, c.height);
+        EXPECT_EQ(manager()->normalScoreEt->playCount, 0);
+        EXPECT_DOUBLE_EQ(manager()->normalScoreEt->highScore, 0);
+        kit::Director::getInstance()->purge();
+    }
+}
+
+TEST_F(RunFlowTest, TheEndBannerTheLeaderboardAndTheResultNameFollowTheMode) {
+    struct Case {
+        GameMode mode;
+        double height;
+        bool dropped;
+        const char* banner;
+        const char* resultView;
+        const char* board;  // the leaderboard of the mode, then always the total
+    };
+    const Case cases[] = {
+        {kGameModeNormal, 30.0, false, "game_title_gameover.json", "ResultScoreNormalView", "jp.qeld.skyHop.score"},
+        {kGameModeHard, 30.0, true, "game_title_gameover.json", "ResultScoreHardView", "jp.qeld.skyHop.scoreHard"},
+        {kGameModeTime100m, 40.0, true, "game_title_gameover.json", "ResultTimeView", "jp.qeld.skyHop.timeAttack100m"},
+        {kGameModeTime100m, 100.0, false, "game_title_clear.json", "ResultTimeView", "jp.qeld.skyHop.timeAttack100m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", dropped " << c.dropped);
+        resetRecords();
+        setPlays(1);
+        // Every mode has a best: only the mode played is submitted (with the total).
+        manager()->normalScoreEt->highScore = 1000;
+        manager()->hardScoreEt->highScore = 1000;
+        manager()->timeScoreEt->highScore = 20;
+        startScene(c.mode);
+        field()->startGame();
+        field()->playTime = 50.f;
+        field()->isDropped = c.dropped;
+        os()->clearCalls();
+        endRun(c.height);
+        PLXGameInfoLayer* info = scene->getInfoLayer();
+        auto* banner = dynamic_cast<kit::SkeletonAnimation*>(info->getChildByTag(kGameInfoTagBanner));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->getSkeletonData().name, c.banner);
+        EXPECT_FALSE(info->getChildByTag(kGameInfoTagPauseMenu)->isVisible()) << "no pause once the run is over";
+        std::vector<std::string> boards;
+        for (const auto& call : os()->callsNamed("submitRankData")) boards.push_back(call.args.at(0));
+        EXPECT_EQ(boards, (std::vector<std::string>{c.board, "jp.qeld.skyHop.totalScore"}));
+        for (int i = 0; i < 240 && !scene->getResultLayer()->isVisible(); ++i) frame();
+        const auto views = os()->callsNamed("sendAnalyticsScene");
+        ASSERT_FALSE(views.empty());
+        EXPECT_EQ(views.back().args.at(0), c.resultView);
+        kit::Director::getInstance()->purge();
+    }
+}
+
+TEST_F(RunFlowTest, TheMusicPausesWithTheRunAndForAVideoAndStopsOnlyForTheModeSelect) {
+    auto musicCalls = [this] {
+        std::vector<std::string> out;
+        for (const std::string& text : audio->callTexts())
+            if (text.find("BackgroundMusic") != std::string::npos) out.push_back(text);
+        audio->clearCalls();
+        return out;
+    };
+    startScene(kGameModeNormal);
+    kit::AudioEngine::getInstance()->playBackgroundMusic("bgm_test.mp3", true);
+    audio->clearCalls();
+    scene->onPause();
+    EXPECT_EQ(musicCalls(), std::vector<std::string>{"pauseBackgroundMusic()"});
+    scene->onResume();
+    EXPECT_EQ(musicCalls(), std::vector<std::string>{"resumeBackgroundMusic()"});
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_START_VIDEO_ADS);
+    EXPECT_EQ(musicCalls(), std::vector<std::string>{"pauseBackgroundMusic()"});
+    kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_CLOSE_VIDEO_ADS);
+    EXPECT_EQ(musicCalls(), std::vector<std::string>{"resumeBackgroundMusic()"});
+
+    struct Way {
+        const char* name;
+        void (PLXGameScene::*leave)();
+        bool stops;
+    };
+    for (Way way : {Way{"retry", &PLXGameScene::onRestart, false}, Way{"title", &PLXGameScene::onGotoTop, false},
+                    Way{"mode select", &PLXGameScene::onGotoMode, true}}) {
+        SCOPED_TRACE(way.name);
+        kit::Director::getInstance()->purge();
+        startScene(kGameModeNormal);
+        audio->clearCalls();
+        (scene->*way.leave)();
+        const auto calls = musicCalls();
+        EXPECT_EQ(calls, way.stops ? std::vector<std::string>{"stopBackgroundMusic(false)"} : std::vector<std::string>{});
+    }
+    kit::AudioEngine::getInstance()->stopBackgroundMusic();
+}
+
 TEST_F(RunFlowTest, EveryFifthPlayCoversTheResultUntilTheInterstitialCloses) {
     setPlays(4);
     os()->clearCalls();
@@ -430,7 +539,9 @@ TEST_F(ContinueTest, WithNetworkAndASuccessfulVideoTheRunGoesOn) {
     EXPECT_FALSE(cover()->isCoverShown()) << "the close hides the cover";
     EXPECT_FALSE(scene->isWaitingVideo);
     EXPECT_EQ(scene->gameState, kGameStateOver);
-    seconds(0.55f);
+    seconds(0.45f);
+    EXPECT_EQ(scene->gameState, kGameStateOver) << "the continue waits 0.5 s";
+    seconds(0.1f);
     EXPECT_EQ(scene->gameState, kGameStatePlaying);
     EXPECT_TRUE(visibility() == kPlayLayers);
     EXPECT_FALSE(manager()->getContinueEt()->canContinue()) << "the continue is used up";
