@@ -3,6 +3,9 @@
 
 #include "menus_fixture.h"
 
+#include "Data/AdsData.h"
+#include "Data/AppData.h"
+
 #include "core/notification_center.h"
 #include "views/offscreen_view.h"
 #include "render/renderer.h"
@@ -18,6 +21,11 @@ TEST_F(App, StartUpSetsTheEngineUpLoadsTheRecordsAndRunsTheTitle) {
     manager()->normalScoreEt->highScore = 42.5;
     manager()->saveData();
     manager()->normalScoreEt->highScore = 0;
+    // The app data as stored, and a different value in memory that start-up must read over.
+    AdsData* ads = AppData::sharedInstance()->getAdsData();
+    ads->setInterstitialEnable(false);
+    AppData::sharedInstance()->saveData(true);
+    ads->setInterstitialEnable(true);
     kit::Director* director = kit::Director::getInstance();
     director->setAnimationInterval(1.0 / 30.0);
     director->setDisplayStats(true);
@@ -30,6 +38,9 @@ TEST_F(App, StartUpSetsTheEngineUpLoadsTheRecordsAndRunsTheTitle) {
     EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 2.f);
     EXPECT_EQ(kit::FileUtils::getInstance()->getSearchResolutionsOrder(), std::vector<std::string>{"hd"});
     EXPECT_DOUBLE_EQ(manager()->normalScoreEt->highScore, 42.5) << "records loaded";
+    EXPECT_FALSE(ads->getInterstitialEnable()) << "app data loaded";
+    ads->setInterstitialEnable(true);
+    AppData::sharedInstance()->saveData(true);
     // Every sound preloaded, the sheets of all five descriptions in the frame cache.
     size_t preloaded = 0;
     for (const std::string& c : audio->callTexts())
@@ -80,14 +91,20 @@ TEST_F(App, BackgroundStopsTheLoopAndForegroundRestartsIt) {
     for (const char* name : {"notificationEnterBackground", "notificationEnterForeground"})
         centre->addObserver(this, name, [&posted, name](kit::Ref*) { posted.push_back(name); });
     kit::Director* director = kit::Director::getInstance();
+    kit::AudioEngine::getInstance()->playBackgroundMusic("bgm_test.mp3", true);
+    audio->clearCalls();
     GameApp::sharedApp()->enterBackground();
+    EXPECT_EQ(audio->callTexts(), std::vector<std::string>{"pauseBackgroundMusic()"}) << "the music waits at home";
     EXPECT_FALSE(director->isAnimating());
     EXPECT_EQ(manager()->controlType, kControlTypeBackground);
     const unsigned before = director->getTotalFrames();
     frames(5);
     EXPECT_EQ(director->getTotalFrames(), before) << "no frames in the background";
+    audio->clearCalls();
     GameApp::sharedApp()->enterForeground();
+    EXPECT_EQ(audio->callTexts(), std::vector<std::string>{"resumeBackgroundMusic()"});
     EXPECT_TRUE(director->isAnimating());
+    kit::AudioEngine::getInstance()->stopBackgroundMusic();
     frames(2);
     EXPECT_GT(director->getTotalFrames(), before);
     EXPECT_EQ(posted, (std::vector<std::string>{"notificationEnterBackground", "notificationEnterForeground"}));

@@ -244,6 +244,45 @@ TEST_P(LockedMode, ShakesOncePerFinishedShakeAndBeepsOnEveryTap) {
 INSTANTIATE_TEST_SUITE_P(HardAndTime, LockedMode,
                          ::testing::Values(PLXModeLayer::kTagHard, PLXModeLayer::kTagTime100m));
 
+TEST_F(Flow, ALockLiesOnTheMiddleOfItsButtonWithItsCaptionTurned) {
+    start();
+    goTo(Screen::Mode);
+    PLXModeLayer* mode = layer<PLXModeLayer>();
+    kit::SpriteFrameCache* cache = kit::SpriteFrameCache::getInstance();
+    for (auto [tag, caption] : {std::pair<int, const char*>{PLXModeLayer::kTagHard, "mode_mode_02_btn_l.png"},
+                                {PLXModeLayer::kTagTime100m, "mode_mode_03_btn_l.png"}}) {
+        SCOPED_TRACE(caption);
+        kit::MenuItem* item = itemTagged(mode, tag);
+        const kit::Size size = item->getContentSize();
+        const kit::Vec2 middle(size.width / 2.f, size.height / 2.f);
+        kit::Sprite* lock = nullptr;
+        kit::Sprite* text = nullptr;
+        for (kit::Node* child : item->getChildren()) {
+            if (child->getZOrder() == 101) lock = dynamic_cast<kit::Sprite*>(child);
+            if (child->getZOrder() == 102) text = dynamic_cast<kit::Sprite*>(child);
+        }
+        ASSERT_NE(lock, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(lock->isFrameDisplayed(cache->getSpriteFrameByName("mode_btn_l.png")));
+        EXPECT_EQ(lock->getPosition(), middle);
+        EXPECT_FLOAT_EQ(lock->getRotation(), 0.f);
+        EXPECT_TRUE(text->isFrameDisplayed(cache->getSpriteFrameByName(caption)));
+        EXPECT_EQ(text->getPosition(), middle + kit::Vec2(0.f, 2.f));
+        EXPECT_FLOAT_EQ(text->getRotation(), 10.f);
+    }
+}
+
+TEST_F(Flow, TheFirstModeTapMarksTheHowtoAsShownWithoutSavingIt) {
+    manager()->saveData();  // stored records of a player who has not played yet
+    start();
+    goTo(Screen::Mode);
+    tap(itemTagged(layer<PLXModeLayer>(), PLXModeLayer::kTagNormal));
+    EXPECT_TRUE(manager()->commonEt->isExplain);
+    // The stored records still have the how-to ahead: they are saved when a run ends.
+    manager()->loadData();
+    EXPECT_FALSE(manager()->commonEt->isExplain);
+}
+
 struct Unlock {
     double normalBest;
     bool timeOpen, hardOpen;
