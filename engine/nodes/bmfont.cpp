@@ -85,6 +85,82 @@ int BMFont::kerning(uint32_t first, uint32_t second) const {
     return it == kernings.end() ? 0 : it->second;
 }
 
+namespace {
+
+// The "info" line: the face and its size.
+void readInfo(const std::vector<Field>& fields, BMFont* out, std::string* err) {
+    if (const std::string* face = find(fields, "face")) out->face = *face;
+    long v;
+    if (intField(fields, "size", -kMaxPixels, kMaxPixels, false, 0, &v, err)) out->size = static_cast<int>(v);
+}
+
+// The "common" line: line height, base line and the page size.
+void readCommon(const std::vector<Field>& fields, BMFont* out, std::string* err, bool* haveCommon) {
+    long lh, base, w, h, pages;
+    if (intField(fields, "lineHeight", 1, kMaxPixels, true, 0, &lh, err) &&
+        intField(fields, "base", -kMaxPixels, kMaxPixels, false, 0, &base, err) &&
+        intField(fields, "scaleW", 0, kMaxPixels, false, 0, &w, err) &&
+        intField(fields, "scaleH", 0, kMaxPixels, false, 0, &h, err) &&
+        intField(fields, "pages", 0, 1024, false, 1, &pages, err)) {
+        out->lineHeight = static_cast<int>(lh);
+        out->base = static_cast<int>(base);
+        out->scaleW = static_cast<int>(w);
+        out->scaleH = static_cast<int>(h);
+        *haveCommon = true;
+    }
+}
+
+// A "page" line; only page 0 is used.
+void readPage(const std::vector<Field>& fields, BMFont* out, std::string* err, bool* havePage) {
+    long id;
+    const std::string* file = find(fields, "file");
+    if (intField(fields, "id", 0, 1024, true, 0, &id, err)) {
+        if (!file || file->empty()) {
+            *err = "page without file";
+        } else if (id == 0) {
+            out->pageFile = *file;
+            *havePage = true;
+        }
+    }
+}
+
+// A "char" line: one glyph of page 0.
+void readChar(const std::vector<Field>& fields, BMFont* out, std::string* err) {
+    long id, x, y, w, h, xo, yo, xa, page;
+    if (intField(fields, "id", 0, kMaxCodePoint, true, 0, &id, err) &&
+        intField(fields, "x", 0, kMaxPixels, true, 0, &x, err) &&
+        intField(fields, "y", 0, kMaxPixels, true, 0, &y, err) &&
+        intField(fields, "width", 0, kMaxPixels, true, 0, &w, err) &&
+        intField(fields, "height", 0, kMaxPixels, true, 0, &h, err) &&
+        intField(fields, "xoffset", -kMaxPixels, kMaxPixels, false, 0, &xo, err) &&
+        intField(fields, "yoffset", -kMaxPixels, kMaxPixels, false, 0, &yo, err) &&
+        intField(fields, "xadvance", -kMaxPixels, kMaxPixels, false, 0, &xa, err) &&
+        intField(fields, "page", 0, 1024, false, 0, &page, err)) {
+        if (x + w > kMaxPixels || y + h > kMaxPixels) {
+            *err = "glyph rectangle out of range";
+        } else if (page == 0) {
+            BMFontGlyph g;
+            g.rect = Rect(float(x), float(y), float(w), float(h));
+            g.xOffset = static_cast<int>(xo);
+            g.yOffset = static_cast<int>(yo);
+            g.xAdvance = static_cast<int>(xa);
+            out->glyphs[static_cast<uint32_t>(id)] = g;
+        }
+    }
+}
+
+// A "kerning" line: the advance between two characters.
+void readKerning(const std::vector<Field>& fields, BMFont* out, std::string* err) {
+    long first, second, amount;
+    if (intField(fields, "first", 0, kMaxCodePoint, true, 0, &first, err) &&
+        intField(fields, "second", 0, kMaxCodePoint, true, 0, &second, err) &&
+        intField(fields, "amount", -kMaxPixels, kMaxPixels, true, 0, &amount, err))
+        out->kernings[(static_cast<uint64_t>(first) << 32) | static_cast<uint64_t>(second)] =
+            static_cast<int>(amount);
+}
+
+}  // namespace
+
 bool parseBMFont(const char* data, size_t size, BMFont* out, std::string* error) {
     *out = BMFont();
     std::string err;
@@ -104,62 +180,15 @@ bool parseBMFont(const char* data, size_t size, BMFont* out, std::string* error)
         } else if (!splitLine(line, &tag, &fields)) {
             err = "unclosed quote";
         } else if (tag == "info") {
-            if (const std::string* face = find(fields, "face")) out->face = *face;
-            long v;
-            if (intField(fields, "size", -kMaxPixels, kMaxPixels, false, 0, &v, &err)) out->size = static_cast<int>(v);
+            readInfo(fields, out, &err);
         } else if (tag == "common") {
-            long lh, base, w, h, pages;
-            if (intField(fields, "lineHeight", 1, kMaxPixels, true, 0, &lh, &err) &&
-                intField(fields, "base", -kMaxPixels, kMaxPixels, false, 0, &base, &err) &&
-                intField(fields, "scaleW", 0, kMaxPixels, false, 0, &w, &err) &&
-                intField(fields, "scaleH", 0, kMaxPixels, false, 0, &h, &err) &&
-                intField(fields, "pages", 0, 1024, false, 1, &pages, &err)) {
-                out->lineHeight = static_cast<int>(lh);
-                out->base = static_cast<int>(base);
-                out->scaleW = static_cast<int>(w);
-                out->scaleH = static_cast<int>(h);
-                haveCommon = true;
-            }
+            readCommon(fields, out, &err, &haveCommon);
         } else if (tag == "page") {
-            long id;
-            const std::string* file = find(fields, "file");
-            if (intField(fields, "id", 0, 1024, true, 0, &id, &err)) {
-                if (!file || file->empty()) {
-                    err = "page without file";
-                } else if (id == 0) {
-                    out->pageFile = *file;
-                    havePage = true;
-                }
-            }
+            readPage(fields, out, &err, &havePage);
         } else if (tag == "char") {
-            long id, x, y, w, h, xo, yo, xa, page;
-            if (intField(fields, "id", 0, kMaxCodePoint, true, 0, &id, &err) &&
-                intField(fields, "x", 0, kMaxPixels, true, 0, &x, &err) &&
-                intField(fields, "y", 0, kMaxPixels, true, 0, &y, &err) &&
-                intField(fields, "width", 0, kMaxPixels, true, 0, &w, &err) &&
-                intField(fields, "height", 0, kMaxPixels, true, 0, &h, &err) &&
-                intField(fields, "xoffset", -kMaxPixels, kMaxPixels, false, 0, &xo, &err) &&
-                intField(fields, "yoffset", -kMaxPixels, kMaxPixels, false, 0, &yo, &err) &&
-                intField(fields, "xadvance", -kMaxPixels, kMaxPixels, false, 0, &xa, &err) &&
-                intField(fields, "page", 0, 1024, false, 0, &page, &err)) {
-                if (x + w > kMaxPixels || y + h > kMaxPixels) {
-                    err = "glyph rectangle out of range";
-                } else if (page == 0) {
-                    BMFontGlyph g;
-                    g.rect = Rect(float(x), float(y), float(w), float(h));
-                    g.xOffset = static_cast<int>(xo);
-                    g.yOffset = static_cast<int>(yo);
-                    g.xAdvance = static_cast<int>(xa);
-                    out->glyphs[static_cast<uint32_t>(id)] = g;
-                }
-            }
+            readChar(fields, out, &err);
         } else if (tag == "kerning") {
-            long first, second, amount;
-            if (intField(fields, "first", 0, kMaxCodePoint, true, 0, &first, &err) &&
-                intField(fields, "second", 0, kMaxCodePoint, true, 0, &second, &err) &&
-                intField(fields, "amount", -kMaxPixels, kMaxPixels, true, 0, &amount, &err))
-                out->kernings[(static_cast<uint64_t>(first) << 32) | static_cast<uint64_t>(second)] =
-                    static_cast<int>(amount);
+            readKerning(fields, out, &err);
         }
         // "chars", "kernings" and unknown tags carry nothing we need.
         if (!err.empty()) {
