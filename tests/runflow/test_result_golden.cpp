@@ -113,6 +113,22 @@ TEST_F(ResultGoldenTest, ShareShotShowsTheTitleAndNoButtons) {
     const kit::Vec2 centre = Utils::getCenterPos();
     const auto retry = at(centre.x + 90.f, centre.y - 206.f + 52.f);
     EXPECT_FALSE(retry[0] > 200 && retry[1] < 160 && retry[2] < 80) << "the retry button is in the shot";
+    // The title's place at the top (anchor top centre, 5 points below the edge, half size) is
+    // mostly picture; without the title it would show the shaded backdrop.
+    kit::Node* title = panel->getChildByTag(PLXGameResultLayer::kTagTitle);
+    const kit::Size half = title->getContentSize() * 0.5f;
+    ASSERT_GT(half.width, 0.f);
+    const float top = Utils::getScreenSize().height - 5.f;
+    const auto backdrop = at(8.f, top - half.height / 2.f);
+    int samples = 0, picture = 0;
+    for (float y = top - half.height * 0.9f; y < top - half.height * 0.1f; y += 2.f) {
+        for (float x = centre.x - half.width * 0.4f; x < centre.x + half.width * 0.4f; x += 2.f) {
+            const auto c = at(x, y);
+            ++samples;
+            if (std::abs(c[0] - backdrop[0]) + std::abs(c[1] - backdrop[1]) + std::abs(c[2] - backdrop[2]) > 60) ++picture;
+        }
+    }
+    EXPECT_GT(picture * 5, samples) << picture << " of " << samples << " samples differ from the backdrop";
     // After the shot everything is back.
     EXPECT_TRUE(panel->getChildByTag(PLXGameResultLayer::kTagMenu)->isVisible());
     EXPECT_FALSE(panel->getChildByTag(PLXGameResultLayer::kTagTitle)->isVisible());

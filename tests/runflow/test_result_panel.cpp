@@ -7,6 +7,7 @@
 #include "Parts/ScoreNumberSprite.h"
 #include "Scenes/PLXGameResultLayer.h"
 #include "Scenes/PLXGameScene.h"
+#include "Utils/LocalizedString.h"
 
 #include "nodes/menu.h"
 #include "nodes/menu_item.h"
@@ -15,6 +16,7 @@
 #include "nodes/sprite_frame.h"
 #include "nodes/transition_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -113,21 +115,38 @@ TEST_F(ResultPanelTest, BuildsItsChildrenWithTagsEqualToZOrders) {
     }
     EXPECT_EQ(child(panel, 2), nullptr);
     EXPECT_EQ(child(panel, 3), nullptr);
-    EXPECT_EQ(child(panel, 1)->getContentSize(), screen);
+    kit::Node* shade = child(panel, 1);
+    EXPECT_EQ(shade->getContentSize(), screen);
+    EXPECT_EQ(shade->getPosition(), kit::Vec2(0.f, 0.f));
+    EXPECT_EQ(shade->getColor(), kit::Color3B(0, 0, 0));
+    EXPECT_EQ(shade->getOpacity(), 64);
     kit::Node* title = child(panel, 501);
     EXPECT_TRUE(showsFrame(title, "top_title.png"));
     EXPECT_FALSE(title->isVisible());
+    EXPECT_EQ(title->getAnchorPoint(), kit::Vec2(0.5f, 1.f));
+    EXPECT_FLOAT_EQ(title->getScale(), 0.5f);
     EXPECT_EQ(title->getPosition(), kit::Vec2(centre.x, screen.height - 5.f));
     EXPECT_TRUE(showsFrame(child(panel, 11), "result_bg.png"));
-    EXPECT_EQ(child(panel, 413)->getPosition(), centre + kit::Vec2(-70.f, 110.f));
-    EXPECT_FALSE(child(panel, 414)->isVisible());
+    EXPECT_EQ(child(panel, 11)->getPosition(), centre);
+    kit::Node* rank = child(panel, 413);
+    EXPECT_EQ(rank->getPosition(), centre + kit::Vec2(-70.f, 110.f));
+    EXPECT_EQ(static_cast<kit::Sprite*>(rank)->getSpriteFrame(), nullptr);  // empty until a rank
+    kit::Node* newRecord = child(panel, 414);
+    EXPECT_TRUE(showsFrame(newRecord, "result_score_update.png"));
+    EXPECT_EQ(newRecord->getPosition(), centre + kit::Vec2(-100.f, 158.f));
+    EXPECT_FALSE(newRecord->isVisible());
+    EXPECT_TRUE(showsFrame(child(panel, 303), "cmm_timesleft.png"));
+    EXPECT_EQ(child(panel, 300)->getPosition(), centre);
+    EXPECT_EQ(child(panel, 301)->getPosition(), centre);
 
     ScoreLabelSprite* score = panel->getScoreLabel();
     ScoreLabelSprite* best = panel->getBestScoreLabel();
     EXPECT_EQ(score->getPosition(), centre + kit::Vec2(136.f, 94.f));
     EXPECT_EQ(score->getAnchorPoint(), kit::Vec2(1.f, 0.f));
     EXPECT_EQ(best->getPosition(), score->getPosition() + kit::Vec2(-1.f, -22.f));
+    EXPECT_EQ(best->getAnchorPoint(), kit::Vec2(1.f, 0.f));
     EXPECT_FLOAT_EQ(best->getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(score->getScale(), 1.f);
     for (ScoreLabelSprite* label : {score, best}) {
         EXPECT_EQ(label->getFormatString(), "%.2f");
         EXPECT_EQ(label->getUnitStr(), "m");
@@ -172,11 +191,14 @@ TEST_F(ResultPanelTest, ResultButtonsSitByTheScreenHeightAndListContinueFirst) {
         EXPECT_TRUE(showsFrame(static_cast<kit::MenuItemSprite*>(b)->getNormalImage(), frames[i]));
     }
     EXPECT_EQ(menu(panel)->getPosition(), Utils::getCenterPos());
-    // The times-left badge rests against the continue button's left side.
+    // The times-left badge rests against the continue button's left side: half the button's
+    // picture left of the menu's axis, at the button's height.
     kit::Node* badge = child(panel, 303);
-    const kit::Rect box = item(panel, 2)->getBoundingBox();
+    const kit::Size picture =
+        kit::SpriteFrameCache::getInstance()->getSpriteFrameByName("cmm_btn_continue_ads_u.png")->getOriginalSize();
+    ASSERT_GT(picture.width, 0.f);
     EXPECT_EQ(badge->getAnchorPoint(), kit::Vec2(1.f, 0.5f));
-    EXPECT_EQ(badge->getPosition(), menu(panel)->getPosition() + kit::Vec2(box.getMinX(), box.getMidY()));
+    EXPECT_EQ(badge->getPosition(), Utils::getCenterPos() + kit::Vec2(-picture.width / 2.f, -206.f + 104.f));
 
     // A squarer window (shorter than 480 points) is a tablet: the buttons sit higher.
     kit::Director::getInstance()->setOpenGLView(kit::GLView::createNull(kit::Size(640.f, 900.f)));
@@ -246,7 +268,23 @@ TEST_F(ResultPanelTest, ANewBestCountsUpThenCelebrates) {
     EXPECT_FALSE(panel->getIsNewRecord());
     kit::Node* badge = child(panel, 414);
     EXPECT_TRUE(badge->isVisible());
-    run(0.4f);
+    // It shrinks in from 1.5 to 0.9 over 0.2 s and settles at 1.0 over 0.1 s, fading in over 0.15 s.
+    EXPECT_GE(badge->getScale(), 1.4f);
+    EXPECT_LT(badge->getOpacity(), 60);
+    float smallest = badge->getScale();
+    for (int i = 1; i <= 24; ++i) {
+        frame();
+        smallest = std::min(smallest, badge->getScale());
+        if (i == 4) {
+            EXPECT_GT(badge->getOpacity(), 0);
+            EXPECT_LT(badge->getOpacity(), 255);
+        }
+        if (i == 10) {
+            EXPECT_EQ(badge->getOpacity(), 255);
+        }
+    }
+    EXPECT_GE(smallest, 0.895f);
+    EXPECT_LE(smallest, 0.93f);
     EXPECT_FLOAT_EQ(badge->getScale(), 1.f);
     EXPECT_EQ(badge->getOpacity(), 255);
     const kit::Color3B record(255, 196, 255);
@@ -360,13 +398,39 @@ TEST_F(ResultPanelTest, TimesLeftBadgePopsInAndWigglesBackToItsPlace) {
     ASSERT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->getPosition(), rest + kit::Vec2(1.f, 0.f));
     EXPECT_FLOAT_EQ(badge->getScale(), 0.f);
-    run(0.5f);
-    EXPECT_FLOAT_EQ(badge->getScale(), 1.f);
-    run(0.7f + 0.2f);
-    EXPECT_NE(badge->getPosition().x, rest.x + 1.f);  // mid-wiggle
-    run(1.f);
+    // Over 2.5 s: it waits 0.3 s, pops to 1.1 and settles at 1.0, waits 0.7 s more, then wiggles
+    // 3 points right and back twice. The buttons pop to 1.1 and settle at 1.0 in 0.15 s.
+    float badgeLargest = 0.f, buttonLargest = 0.f;
+    float rightmost = badge->getPosition().x, leftmost = rightmost;
+    for (int i = 1; i <= 150; ++i) {
+        frame();
+        const float t = i * result_test::kDt;
+        badgeLargest = std::max(badgeLargest, badge->getScale());
+        buttonLargest = std::max(buttonLargest, item(panel, 1)->getScale());
+        rightmost = std::max(rightmost, badge->getPosition().x);
+        leftmost = std::min(leftmost, badge->getPosition().x);
+        if (t < 0.28f) {
+            EXPECT_FLOAT_EQ(badge->getScale(), 0.f) << t;
+        }
+        if (t < 1.1f) {
+            EXPECT_FLOAT_EQ(badge->getPosition().x, rest.x + 1.f) << t;
+        }
+        if (i == 9) {  // 0.15 s
+            for (int tag : {0, 1, 2}) EXPECT_NEAR(item(panel, tag)->getScale(), 1.f, 0.04f) << tag;
+        }
+        if (i == 30) {
+            EXPECT_FLOAT_EQ(badge->getScale(), 1.f);
+        }
+    }
+    EXPECT_GE(badgeLargest, 1.06f);
+    EXPECT_LE(badgeLargest, 1.1f + 1e-4f);
+    EXPECT_GE(buttonLargest, 1.06f);
+    EXPECT_LE(buttonLargest, 1.1f + 1e-4f);
+    EXPECT_GE(rightmost, rest.x + 3.7f);
+    EXPECT_LE(rightmost, rest.x + 4.f + 1e-3f);
+    EXPECT_GE(leftmost, rest.x + 1.f - 1e-3f);
     EXPECT_NEAR(badge->getPosition().x, rest.x + 1.f, 1e-3);
-    // The visible buttons popped in to full size.
+    EXPECT_FLOAT_EQ(badge->getPosition().y, rest.y);
     for (int tag : {0, 1, 2}) EXPECT_FLOAT_EQ(item(panel, tag)->getScale(), 1.f) << tag;
 
     // A second result (after a continue the badge is hidden; here the rules still allow it)
@@ -412,6 +476,53 @@ TEST_F(ResultPanelTest, RankCodesAndTheRankImage) {
     }
 }
 
+TEST_F(ResultPanelTest, TheRankWaitsAFifthOfASecondThenPopsInAndSounds) {
+    recordRun(kGameModeNormal, 450.0, 1);
+    PLXGameResultLayer* panel = makePanel();
+    panel->showResult();
+    auto* rank = static_cast<kit::Sprite*>(child(panel, 413));
+    EXPECT_TRUE(showsFrame(rank, "result_rank_04.png"));
+    run(0.15f);  // still waiting
+    EXPECT_FLOAT_EQ(rank->getScale(), 2.f);
+    EXPECT_EQ(rank->getOpacity(), 0);
+    run(0.2f);  // 0.35 s: faded in (0.1 s), still shrinking (0.25 s)
+    EXPECT_EQ(rank->getOpacity(), 255);
+    EXPECT_NE(rank->getScale(), 1.f);
+    EXPECT_EQ(effectCount("game_rank"), 0);  // the sound follows the pop
+    run(0.15f);  // 0.5 s
+    EXPECT_FLOAT_EQ(rank->getScale(), 1.f);
+    EXPECT_EQ(effectCount("game_rank"), 1);
+}
+
+TEST_F(ResultPanelTest, TheButtonsBringTheUnlocksOfTheRunAndSaveThem) {
+    // A first best of 600 m opens the time attack and the hard mode, in that order, once the
+    // buttons show, and the records are saved with both.
+    recordRun(kGameModeNormal, 600.0, 1);
+    PLXGameResultLayer* panel = makePanel();
+    host()->clearCalls();
+    kit::UserDefault* store = kit::UserDefault::getInstance();
+    store->setStringForKey(PLXGameManager::kKeyAppData, "");
+    panel->showResult();
+    EXPECT_TRUE(host()->callsNamed("showDialog1").empty());
+    EXPECT_FALSE(manager()->commonEt->isOver100m);
+    runUntilButtons(panel);
+    const auto dialogs = host()->callsNamed("showDialog1");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].args[1], LocalizedString("STR_MODE_RELEASE_TIME", nullptr));
+    EXPECT_EQ(dialogs[1].args[1], LocalizedString("STR_MODE_RELEASE_SCORE_HARD", nullptr));
+    EXPECT_TRUE(manager()->commonEt->isOver100m);
+    EXPECT_TRUE(manager()->commonEt->isOver500m);
+    const std::string saved = store->getStringForKey(PLXGameManager::kKeyAppData, "");
+    EXPECT_NE(saved.find("\"isOver100m\":true"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"isOver500m\":true"), std::string::npos) << saved;
+    // Nothing new to unlock: no dialog and no save.
+    store->setStringForKey(PLXGameManager::kKeyAppData, "");
+    host()->clearCalls();
+    panel->showButton();
+    EXPECT_TRUE(host()->callsNamed("showDialog1").empty());
+    EXPECT_EQ(store->getStringForKey(PLXGameManager::kKeyAppData, ""), "");
+}
+
 TEST_F(ResultPanelTest, ReviewPromptOnceFromTheTwentiethPlay) {
     struct Case {
         int earlierPlays;
@@ -426,11 +537,12 @@ TEST_F(ResultPanelTest, ReviewPromptOnceFromTheTwentiethPlay) {
         runUntilButtons(panel);
         EXPECT_EQ(host()->callsNamed("showReviewView").size(), c.prompted ? 1u : 0u) << c.earlierPlays;
         EXPECT_EQ(manager()->commonEt->isReview, c.prompted);
-        // The next new best does not ask again.
+        // The next new best is the 20th play or later: asked now if not asked before, never twice.
         recordRun(kGameModeNormal, 500.0, 0);
         panel->showResult();
         runUntilButtons(panel);
-        EXPECT_EQ(host()->callsNamed("showReviewView").size(), c.prompted ? 1u : 1u) << c.earlierPlays;
+        EXPECT_EQ(host()->callsNamed("showReviewView").size(), 1u) << c.earlierPlays;
+        EXPECT_TRUE(manager()->commonEt->isReview);
     }
 }
 

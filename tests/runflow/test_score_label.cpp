@@ -455,6 +455,19 @@ TEST_F(ScoreLabelCountTest, SpeedRateAndIntervalShapeTheSteps) {
     EXPECT_EQ(delegate->calls, 1);
 }
 
+TEST_F(ScoreLabelCountTest, TheUpdateIntervalSpacesTheTicks) {
+    label->setUpdateInterval(0.1f);
+    label->setValue(100.0, true, 0.f);
+    run(0.08f);  // the first tick comes one interval after the start
+    EXPECT_EQ(label->getCountState(), 1);
+    run(0.05f);  // 0.13 s: the first tick only redraws
+    EXPECT_EQ(label->getCountState(), 2);
+    EXPECT_DOUBLE_EQ(label->getShowValue(), 0.0);
+    run(0.1f);  // 0.23 s: one step of 5 x 0.1 s of the rest
+    EXPECT_GT(label->getShowValue(), 45.0);
+    EXPECT_LT(label->getShowValue(), 62.0);
+}
+
 TEST_F(ScoreLabelCountTest, TheDelegateIsACountedReference) {
     const unsigned before = delegate->getReferenceCount();
     auto* other = new CountingDelegate();
