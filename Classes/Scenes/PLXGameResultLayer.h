@@ -102,9 +102,6 @@ public:
     /// The rank image code of a rank: 1..7 give "08".."02", anything else "01".
     static const char* getRankCode(int rank);
 
-    /// The owning play scene (not owned); set by the play scene after creating the panel.
-    PLXGameScene* scene = nullptr;
-
 protected:
     PLXGameResultLayer() = default;
 
@@ -114,6 +111,10 @@ protected:
     kit::Vector<kit::MenuItem*> buttons;
     /// The share buttons (zero or one).
     kit::Vector<kit::MenuItem*> snsButtons;
+
+public:
+    /// The owning play scene (not owned); set by the play scene after creating the panel.
+    PLXGameScene* scene = nullptr;
 
 private:
     /// Where the times-left badge rests (panel coordinates); its wiggle starts from here.

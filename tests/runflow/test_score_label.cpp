@@ -176,8 +176,16 @@ TEST_F(ScoreLabelTest, ANewLabelShowsNothingUntilItsFirstRedraw) {
     EXPECT_FALSE(label->getUnitPart()->isVisible());
     EXPECT_FLOAT_EQ(label->getContentSize().width, 0.f);
     ASSERT_NE(label->getScoreBatch(), nullptr);
-    EXPECT_EQ(label->getChildByTag(ScoreLabelSprite::kTagBatch), label->getScoreBatch());
-    EXPECT_EQ(label->getScoreBatch()->getChildByTag(ScoreLabelSprite::kTagUnit), label->getUnitPart());
+    // The batch node: tag 1, z-order 1, on the texture of the character pictures; in it the
+    // unit part, tag 301, z-order 301, showing the first frame of a part.
+    EXPECT_EQ(label->getChildByTag(1), label->getScoreBatch());
+    EXPECT_EQ(label->getScoreBatch()->getZOrder(), 1);
+    EXPECT_EQ(label->getScoreBatch()->getTexture(),
+              kit::SpriteFrameCache::getInstance()->getSpriteFrameByName("score_stroke_7.png")->getTexture());
+    EXPECT_EQ(label->getScoreBatch()->getChildByTag(301), label->getUnitPart());
+    EXPECT_EQ(label->getUnitPart()->getZOrder(), 301);
+    EXPECT_EQ(frameNameOf(label->getUnitPart()), "score_std_0.png");
+    EXPECT_EQ(label->getChildrenCount(), 1u);
 }
 
 TEST_F(ScoreLabelTest, UnitGoesRightOrLeftOfTheNumberWithTheLabelsStyle) {
