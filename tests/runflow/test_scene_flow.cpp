@@ -415,20 +415,20 @@ TEST_F(RunFlowTest, TheMusicPausesWithTheRunAndForAVideoAndStopsOnlyForTheModeSe
     kit::NotificationCenter::getInstance()->postNotification(NOTIFICATION_CLOSE_VIDEO_ADS);
     EXPECT_EQ(musicCalls(), std::vector<std::string>{"resumeBackgroundMusic()"});
 
-    struct Way {
-        const char* name;
-        void (PLXGameScene::*leave)();
-        bool stops;
-    };
-    for (Way way : {Way{"retry", &PLXGameScene::onRestart, false}, Way{"title", &PLXGameScene::onGotoTop, false},
-                    Way{"mode select", &PLXGameScene::onGotoMode, true}}) {
-        SCOPED_TRACE(way.name);
+    enum class Way { Retry, Title, ModeSelect };
+    for (Way way : {Way::Retry, Way::Title, Way::ModeSelect}) {
+        SCOPED_TRACE(int(way));
         kit::Director::getInstance()->purge();
         startScene(kGameModeNormal);
         audio->clearCalls();
-        (scene->*way.leave)();
+        switch (way) {
+            case Way::Retry: scene->onRestart(); break;
+            case Way::Title: scene->onGotoTop(); break;
+            case Way::ModeSelect: scene->onGotoMode(); break;
+        }
+        const bool stops = way == Way::ModeSelect;
         const auto calls = musicCalls();
-        EXPECT_EQ(calls, way.stops ? std::vector<std::string>{"stopBackgroundMusic(false)"} : std::vector<std::string>{});
+        EXPECT_EQ(calls, stops ? std::vector<std::string>{"stopBackgroundMusic(false)"} : std::vector<std::string>{});
     }
     kit::AudioEngine::getInstance()->stopBackgroundMusic();
 }
