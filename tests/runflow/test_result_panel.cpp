@@ -532,11 +532,16 @@ TEST_F(ResultPanelTest, ReviewPromptOnceFromTheTwentiethPlay) {
         resetRecords();
         host()->clearCalls();
         recordRun(kGameModeNormal, 200.0 + c.earlierPlays, c.earlierPlays);
+        manager()->commonEt->isOver100m = true;  // no unlock, so no save of its own
+        kit::UserDefault::getInstance()->setStringForKey(PLXGameManager::kKeyAppData, "");
         PLXGameResultLayer* panel = makePanel();
         panel->showResult();
         runUntilButtons(panel);
         EXPECT_EQ(host()->callsNamed("showReviewView").size(), c.prompted ? 1u : 0u) << c.earlierPlays;
         EXPECT_EQ(manager()->commonEt->isReview, c.prompted);
+        // The prompt is remembered in the saved records.
+        const std::string saved = kit::UserDefault::getInstance()->getStringForKey(PLXGameManager::kKeyAppData, "");
+        EXPECT_EQ(saved.find("\"isReview\":true") != std::string::npos, c.prompted) << saved;
         // The next new best is the 20th play or later: asked now if not asked before, never twice.
         recordRun(kGameModeNormal, 500.0, 0);
         panel->showResult();

@@ -295,6 +295,7 @@ TEST_F(ScoreLabelTest, ColourAndOpacityReachEveryPartAndLaterOnes) {
     }
     EXPECT_EQ(label->getUnitPart()->getColor(), unit);
     EXPECT_EQ(label->getUnitPart()->getOpacity(), 100);
+    EXPECT_EQ(label->getOpacity(), 100);
     EXPECT_EQ(label->getColor(), digits);
     EXPECT_EQ(label->getUnitColor(), unit);
 }
