@@ -302,6 +302,32 @@ TEST_F(RunFlowTest, TheResultBannerOnlyOnIosOrInJapanese) {
     kit::Application::setLanguageOverride("");
 }
 
+TEST_F(RunFlowTest, TheFifthPlaysResultBannerAlsoOnlyOnIosOrInJapanese) {
+    struct Case {
+        bool ios;
+        const char* language;
+        bool resultBanner;
+    };
+    for (Case c : {Case{false, "en", false}, Case{true, "en", true}, Case{false, "ja", true}}) {
+        SCOPED_TRACE(testing::Message() << "ios " << c.ios << ", " << c.language);
+        kit::Application::setLanguageOverride(c.language);
+        os()->settings.ios = c.ios;
+        resetRecords();
+        setPlays(4);
+        startScene(kGameModeNormal);
+        endRunToResult();
+        os()->clearCalls();
+        seconds(0.9f);
+        std::vector<std::string> expected = {"showBanner()"};
+        if (c.resultBanner) expected.push_back("showAdsResultBanner()");
+        expected.push_back("showAdsInterstitial()");
+        EXPECT_EQ(adsCalls(), expected);
+        restartFrameLoop();
+        kit::Director::getInstance()->purge();
+    }
+    kit::Application::setLanguageOverride("");
+}
+
 TEST_F(RunFlowTest, TimeAttackBelowTheGoalRecordsNoTimeButAddsTheHeight) {
     manager()->normalScoreEt->lastScore = 3;
     manager()->normalScoreEt->totalScore = 40;
