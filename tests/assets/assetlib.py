@@ -84,8 +84,12 @@ class Sheet:
         self.texture_name = meta["textureFileName"]
         self.size = tuple(int(v) for v in parse_pair(meta["size"]))
         self.frames = {}
+        self.offsets = {}
+        self.source_sizes = {}
         for name, fr in self.doc["frames"].items():
             self.frames[name] = parse_rect(fr["frame"])
+            self.offsets[name] = parse_pair(fr["offset"])
+            self.source_sizes[name] = tuple(int(v) for v in parse_pair(fr["sourceSize"]))
         self._tex = None
 
     @property
@@ -95,9 +99,28 @@ class Sheet:
                 self._tex = img.convert("RGBA")
         return self._tex
 
-    def image(self, name):
+    def stored(self, name):
+        """The pixels the sheet stores for a frame (the trimmed part of a trimmed frame)."""
         x, y, w, h = self.frames[name]
         return self.texture.crop((x, y, x + w, y + h))
+
+    def placement(self, name):
+        """Where the stored part sits in the whole picture: (left, top) in pixels, y down."""
+        _, _, w, h = self.frames[name]
+        sw, sh = self.source_sizes[name]
+        ox, oy = self.offsets[name]
+        return (sw - w) / 2 + ox, (sh - h) / 2 - oy
+
+    def image(self, name):
+        """The whole picture as the game shows it: the stored part placed on a clear picture of the
+        source size where the offset puts it."""
+        part = self.stored(name)
+        if part.size == self.source_sizes[name]:
+            return part
+        left, top = self.placement(name)
+        whole = Image.new("RGBA", self.source_sizes[name], (0, 0, 0, 0))
+        whole.paste(part, (int(left), int(top)))
+        return whole
 
 
 _SHEETS = {}

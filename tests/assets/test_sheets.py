@@ -20,6 +20,11 @@ def all_sheet_plists():
     return sorted(names)
 
 
+def placement_in_picture(w, h, sw, sh, ox, oy):
+    """The stored part's top-left corner in its picture (y down), from the offset (y up)."""
+    return (sw - w) / 2 + ox, (sh - h) / 2 - oy
+
+
 def frame_image(lang, name):
     for sh in A.sheets_for(lang):
         if name in sh.frames:
@@ -41,11 +46,18 @@ class Format(unittest.TestCase):
             for name, fr in doc["frames"].items():
                 self.assertTrue(name.endswith(".png"), name)
                 x, y, w, h = A.parse_rect(fr["frame"])
-                self.assertEqual(A.parse_pair(fr["offset"]), (0.0, 0.0), name)
-                self.assertEqual(A.parse_pair(fr["sourceSize"]), (w, h), name)
+                sw, sh = A.parse_pair(fr["sourceSize"])
+                ox, oy = A.parse_pair(fr["offset"])
                 self.assertFalse(fr.get("rotated", False), name)
                 self.assertTrue(w > 0 and h > 0 and x >= 0 and y >= 0 and x + w <= tex.width and y + h <= tex.height,
                                 "%s: %s outside the texture" % (pl, name))
+                # Untrimmed, or a trimmed part that lies inside its picture at a whole-pixel place.
+                left, top = placement_in_picture(w, h, sw, sh, ox, oy)
+                self.assertEqual((left, top), (int(left), int(top)), "%s: %s sits between pixels" % (pl, name))
+                self.assertTrue(0 <= left and 0 <= top and left + w <= sw and top + h <= sh,
+                                "%s: %s is larger than its picture or outside it" % (pl, name))
+                if (w, h) == (sw, sh):
+                    self.assertEqual((ox, oy), (0.0, 0.0), name)
 
     def test_frames_do_not_overlap_and_keep_a_gap(self):
         for pl in all_sheet_plists():
@@ -70,6 +82,81 @@ class Format(unittest.TestCase):
         for pl in all_sheet_plists():
             frames.update(A.Sheet(pl).frames)
         self.assertEqual(hd_png & frames, set(), "frames also present as loose files")
+
+
+class Trimming(unittest.TestCase):
+    # Screen-sized pictures the play draws over the sky every frame: their clear margins would be
+    # blended for nothing.
+    SKY = ("game_bg_gradation.png", "game_bg_white.png", "game_bg_landscape.png")
+
+    def trimmed_frames(self):
+        for pl in all_sheet_plists():
+            sh = A.Sheet(pl)
+            for name, (_, _, w, h) in sorted(sh.frames.items()):
+                if (w, h) != sh.source_sizes[name]:
+                    yield pl, sh, name
+
+    def test_cut_sides_keep_a_clear_edge(self):
+        # Drawn at a fraction of a pixel, a cut edge must blend with clear texels, as the whole
+        # picture's pixels there would.
+        seen = 0
+        for pl, sh, name in self.trimmed_frames():
+            seen += 1
+            part = sh.stored(name).getchannel("A")
+            w, h = part.size
+            sw, s_h = sh.source_sizes[name]
+            left, top = sh.placement(name)
+            edges = {"left": (left > 0, (0, 0, 1, h)), "top": (top > 0, (0, 0, w, 1)),
+                     "right": (left + w < sw, (w - 1, 0, w, h)), "bottom": (top + h < s_h, (0, h - 1, w, h))}
+            for side, (cut, box) in edges.items():
+                if cut:
+                    self.assertEqual(part.crop(box).getextrema(), (0, 0), "%s: %s cut at its %s through ink" %
+                                     (pl, name, side))
+        self.assertGreater(seen, 0, "no frame is stored trimmed")
+
+    def test_sky_pictures_store_no_wide_clear_margin(self):
+        for lang in A.LANGS:
+            index = A.frame_index(lang)
+            for name in self.SKY:
+                for sh in index[name]:
+                    part = sh.stored(name)
+                    box = part.getchannel("A").getbbox()
+                    margins = (box[0], box[1], part.width - box[2], part.height - box[3])
+                    self.assertLessEqual(max(margins), 2, "%s in %s stores clear margins %s (left, top, right, "
+                                         "bottom)" % (name, sh.plist_name, margins))
+
+    def test_trimmed_sky_pictures_give_back_the_drawn_pictures(self):
+        # The packing step against the pictures as the generator draws them: a wrong offset or a
+        # cut through ink would show as a difference.
+        import sys
+        sys.path.insert(0, os.path.join(A.REPO, "tools", "assets"))
+        from gen import sky
+        drawn = sky.frames_shared()
+        index = A.frame_index("en")
+        for name in self.SKY:
+            sh = index[name][0]
+            got = sh.image(name)
+            self.assertEqual(got.size, drawn[name].size, name)
+            # Clear pixels may differ in colour, not in alpha; the game premultiplies them to zero.
+            want = Image.new("RGBA", got.size, (0, 0, 0, 0))
+            want.alpha_composite(drawn[name])
+            have = Image.new("RGBA", got.size, (0, 0, 0, 0))
+            have.alpha_composite(got)
+            if have.tobytes() != want.tobytes():
+                from PIL import ImageChops
+                self.fail("%s differs from its drawn picture within %s" % (
+                    name, ImageChops.difference(have, want).getbbox()))
+
+    def test_sky_pictures_lie_where_the_sky_needs_them(self):
+        # Placed by their offsets: the gradation darkens the top, the haze lies on the bottom.
+        gradation = frame_image("en", "game_bg_gradation.png").getchannel("A")
+        w, h = gradation.size
+        self.assertEqual(gradation.crop((0, 0, w, 1)).getextrema(), (255, 255), "gradation: top row not opaque")
+        self.assertEqual(gradation.crop((0, h * 2 // 3, w, h)).getextrema(), (0, 0), "gradation: bottom not clear")
+        white = frame_image("en", "game_bg_white.png").getchannel("A")
+        w, h = white.size
+        self.assertEqual(white.crop((0, 0, w, h * 3 // 5)).getextrema(), (0, 0), "haze: top not clear")
+        self.assertGreaterEqual(white.crop((0, h - 1, w, h)).getextrema()[0], 150, "haze: bottom row too faint")
 
 
 class Languages(unittest.TestCase):

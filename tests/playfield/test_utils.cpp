@@ -311,7 +311,7 @@ TEST(UtilsAnimation, FramesFromANamePatternInOrder) {
     kit::FileUtils::getInstance()->setResourceRoot(SKYHOP_TEST_ASSETS);
     kit::FileUtils::getInstance()->setSearchResolutionsOrder({"hd"});
     kit::SpriteFrameCache* cache = kit::SpriteFrameCache::getInstance();
-    ASSERT_TRUE(cache->addSpriteFramesWithFile("game_parts_1_en.plist"));
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("std_parts_1.plist"));  // the sheet of the blocks
     kit::Animation* animation = kit::Animation::create(0.1f);
     Utils::setAnimationWithSpriteFrame(animation, "game_block%s.png", {"1", "2", "1"}, 3);
     ASSERT_EQ(animation->getFrames().size(), 3u);

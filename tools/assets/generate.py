@@ -15,7 +15,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from gen import bmfont, common as C, contact, field, hero, particles, readme, score, skeletons, sky, sounds, ui, walls  # noqa: E402,E501
+from gen import bmfont, common as C, contact, enemy, field, hero, particles, readme, score, skeletons, sky, sounds, ui, walls  # noqa: E402,E501
 from gen.sheets import write_sheet  # noqa: E402
 from gen.common import LANGS  # noqa: E402
 from gen.texts import SHEETS, language_file, sheet_base  # noqa: E402
@@ -23,13 +23,23 @@ from gen.texts import SHEETS, language_file, sheet_base  # noqa: E402
 REPO = os.path.dirname(os.path.dirname(HERE))
 
 # Which frames go into which sheet; a sheet marked per language in SHEETS is built once per language.
+# A frame of play draws, in order: the sky colour, the sky pictures, the walls, the field's ground,
+# obstacles, enemies and hero, the display's buttons and badge, its score label. Each run of those
+# on one texture is one draw call, so: the sky with a wall (game_parts_3); the other walls
+# (game_parts_2); everything on the field with the skeletons of the hero and the enemy, whose
+# atlases name this sheet's texture as their page, and the score characters, which the label draws
+# from this texture (std_parts_1); the display's pictures, which have words, beside the pause icon
+# (cmm_parts_1).
 LAYOUT = {
-    "cmm_parts_1": ("ui.buttons", "ui.times_left", "ui.pause_bg", "ui.icons", "ui.indicator", "sky.top_bg"),
-    "game_parts_1": ("field.shared", "field.lang", "ui.result", "ui.ranks", "ui.title", "ui.mode", "ui.howto"),
+    "cmm_parts_1": ("ui.buttons", "ui.times_left", "ui.pause_bg", "ui.icons", "ui.indicator", "sky.top_bg",
+                    "hud.lang"),
+    "game_parts_1": ("field.goal", "ui.result", "ui.ranks", "ui.title", "ui.mode", "ui.howto"),
     "game_parts_2": ("walls.1", "walls.2", "walls.3"),
-    "game_parts_3": ("walls.4", "sky.play"),
-    "std_parts_1": ("score", "sky.mode_bg", "sky.haze"),
+    "game_parts_3": ("walls.4", "sky.play", "sky.haze"),
+    "std_parts_1": ("score", "sky.mode_bg", "field.shared"),
 }
+# Skeletons whose atlas regions are packed into a sheet's texture: atlas -> sheet.
+ATLAS_PAGES = {"game_player": "std_parts_1", "game_enemy": "std_parts_1"}
 
 
 def build_frames():
@@ -37,7 +47,8 @@ def build_frames():
     shared_ui = ui.frames_shared()
     groups = {
         "field.shared": lambda lang: field.frames_shared(),
-        "field.lang": field.frames_lang,
+        "field.goal": lambda lang: {k: v for k, v in field.frames_lang(lang).items() if k == "game_goal.png"},
+        "hud.lang": lambda lang: {k: v for k, v in field.frames_lang(lang).items() if k != "game_goal.png"},
         "ui.buttons": ui.buttons,
         "ui.times_left": lambda lang: {"cmm_timesleft.png": ui.times_left(lang)},
         "ui.pause_bg": lambda lang: {"pause_bg.png": ui.pause_bg(lang)},
@@ -88,6 +99,8 @@ def main():
 
     sheet_frames = {}
     sheet_info = {}
+    atlas_regions = {"game_player": hero.regions(), "game_enemy": enemy.regions()}
+    atlas_pages = {}
     for _, base, per_lang in SHEETS:
         for lang in (LANGS if per_lang else ("en",)):
             frames = {}
@@ -96,7 +109,12 @@ def main():
                     assert name not in frames, name
                     frames[name] = img
             name = sheet_base(base, per_lang, lang)
-            size, rects = write_sheet(hd, name, frames)
+            regions = {a: atlas_regions[a] for a, sheet in sorted(ATLAS_PAGES.items()) if sheet == base}
+            assert not (regions and per_lang), "an atlas has one page, not one per language"
+            size, rects = write_sheet(hd, name, frames, regions)
+            for atlas in regions:
+                atlas_pages[atlas] = (name + ".png", size, {r: rects[(atlas, r)][:4] for r in regions[atlas]})
+                rects = {k: v for k, v in rects.items() if not (isinstance(k, tuple) and k[0] == atlas)}
             sheet_frames[name] = frames
             sheet_info[name] = (size, rects)
             print("sheet %-20s %4dx%-4d %3d frames" % (name, size[0], size[1], len(frames)))
@@ -104,7 +122,8 @@ def main():
     for name, img in ui.policy_icons().items():
         C.save_png(img, os.path.join(hd, name))
     C.write_text(os.path.join(out, "physics_wall.plist"), walls.shapes_plist())
-    skels = {"game_player.json": skeletons.player(hd), "game_enemy.json": skeletons.enemy_skeleton(hd)}
+    skels = {"game_player.json": skeletons.player(hd, atlas_pages.get("game_player")),
+             "game_enemy.json": skeletons.enemy_skeleton(hd, atlas_pages.get("game_enemy"))}
     skels.update({k + ".json": v for k, v in skeletons.banners(hd).items()})
     bmfont.generate(hd)
     particles.generate(out, hd)
@@ -123,7 +142,6 @@ def main():
                 groups_.append((nm + ".plist", sheet_frames[nm]))
             if lang == "en":
                 groups_.append(("game_player.atlas", hero.regions()))
-                from gen import enemy
                 groups_.append(("game_enemy.atlas", enemy.regions()))
                 regs = {}
                 for key, (word, colour) in skeletons.BANNERS.items():
@@ -150,7 +168,11 @@ def main():
                 atlas_of.get(name, "game_title.atlas"), ", ".join('"%s"' % a for a in doc["animations"]),
                 ", ".join(s["name"] for s in doc["slots"]))))
         for name in ("game_player.atlas", "game_enemy.atlas", "game_title.atlas"):
-            others.append(("hd/" + name, "page hd/" + name.replace(".atlas", ".png")))
+            base = name[:-len(".atlas")]
+            if base in atlas_pages:
+                others.append(("hd/" + name, "page hd/%s, shared with the sheet's frames" % atlas_pages[base][0]))
+            else:
+                others.append(("hd/" + name, "page hd/" + base + ".png"))
         others += [("hd/cmm_icon_policy_u.png", "image file"), ("hd/cmm_icon_policy_d.png", "image file"),
                    ("hd/fnt_version.fnt", "page hd/fnt_version.png; digits, point, letters, space, ( ) - _"),
                    ("physics_wall.plist", "shapes " + ", ".join("wall%d_%s" % (p, s) for p in range(1, 5)

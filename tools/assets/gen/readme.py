@@ -31,8 +31,14 @@ files; only regenerating needs these Debian packages:
 ## Formats, as written
 
 - Sprite sheets (DESIGN 5.1): frame rectangles in texture pixels, origin at the top-left corner;
-  no frame is trimmed or rotated (`offset` `{0,0}`, `sourceSize` = frame size); each frame has a
-  2-pixel border that repeats its edge pixels. Texture sides are powers of two, at most 2048.
+  no frame is rotated; each frame has a 2-pixel border that repeats its edge pixels. Texture sides
+  are powers of two, at most 2048. A frame whose transparent margins hold at least a tenth of its
+  pixels and at least 16384 of them is stored trimmed, so those pixels are not blended every frame:
+  `frame` is the stored part, `offset` its centre minus the picture's centre in pixels with y up
+  (whole pixels), `sourceSize` the picture's size. One transparent row or column stays on each cut
+  side, so the frame draws exactly like the whole picture even at a fraction of a pixel. Every
+  other frame is untrimmed (`offset` `{0,0}`, `sourceSize` = frame size). The listing below gives
+  each picture's size, and the stored size of the trimmed ones.
 - Shapes (DESIGN 5.2): one fixture per wall side, made of convex counter-clockwise quads in points
   relative to the segment's bottom-left corner (the body's origin); category 1, mask 0xFFFF,
   friction 0.5. The right-side shapes lie at x 236..320 of the same segment frame, since both
@@ -43,7 +49,14 @@ files; only regenerating needs these Debian packages:
   Every animated bone has the identity setup pose and every animation keys all of them (and every
   slot that changes attachment) at time 0, so keys may be applied on top of the setup pose or in
   place of it with the same result. Slots whose attachment key is `null` are hidden. Attachment
-  names equal atlas region names. Atlas `xy` is the region's top-left corner in the page.
+  names equal atlas region names. Atlas `xy` is the region's top-left corner in the page. The
+  hero's and the enemy's atlases name `std_parts_1.png` as their page: their regions are packed
+  among that sheet's frames (they are not frames of it), so the field's sprites and skeletons
+  draw from one texture.
+- Which frames share a sheet follows what a frame of play draws in a row, since each run on one
+  texture is one draw call: the sky pictures with a wall (`game_parts_3`), the other walls
+  (`game_parts_2`), the field's pictures, skeletons and the score characters (`std_parts_1`),
+  the display's buttons and badges, which have words, beside the pause icon (`cmm_parts_1`).
 - The hero and the enemy are shown under a node scale of 0.5, so P hd pixels are P / 4 points on
   screen: the hero's ball is 128 px (its 32-point body), the enemy's body circle 112 px (its
   radius of 14 points). The contact sheet shows them at half size, as frames, so twice that.
@@ -80,8 +93,10 @@ def _listing(sheet_info, other_files):
         out.append("### %s (%s, %dx%d, %d frames)" % (title, key, size[0], size[1], len(rects)))
         out.append("")
         for fname in sorted(rects):
-            x, y, w, h = rects[fname]
-            out.append("- `%s` %dx%d px" % (fname, w, h))
+            f = rects[fname]
+            trimmed = (f.w, f.h) != (f.source_w, f.source_h)
+            out.append("- `%s` %dx%d px%s" % (fname, f.source_w, f.source_h,
+                                               ", stored trimmed to %dx%d" % (f.w, f.h) if trimmed else ""))
         out.append("")
     out += ["## Other files", ""]
     for path, note in other_files:

@@ -1,9 +1,13 @@
 """Sprite sheets: pack frames into one texture and describe them in a property list.
 
-Frames are stored untrimmed (offset {0,0}, sourceSize = frame size), never rotated, with a
-two-pixel border around each that repeats the frame's edge pixels, so linear filtering never pulls
-in a neighbour. Frame rectangles are in texture pixels with the origin at the top-left corner.
+Frames are never rotated and have a two-pixel border that repeats their edge pixels, so linear
+filtering never pulls in a neighbour. Frame rectangles are in texture pixels with the origin at
+the top-left corner. A frame whose transparent margins are large is stored trimmed (see trim_box):
+`offset` is the stored rectangle's centre minus the picture's centre in pixels, y up, and
+`sourceSize` the picture's size; other frames have offset {0,0} and sourceSize = frame size.
 """
+
+from collections import namedtuple
 
 from PIL import Image
 
@@ -12,6 +16,41 @@ from .plist import plist_xml
 
 MAX_SIDE = 2048
 PAD = 2
+# Trimming pays when it spares the blending of many transparent pixels every frame (the screen-sized
+# sky pictures); for a small saving an untrimmed frame is the simpler thing to keep.
+TRIM_MIN_SHARE = 0.1
+TRIM_MIN_PIXELS = 16384
+
+# A stored frame: its rectangle in the texture, the offset (x, y up) and the picture's size.
+SheetFrame = namedtuple("SheetFrame", "x y w h offset_x offset_y source_w source_h")
+
+
+def trim_box(img):
+    """The part of a picture a sheet stores, (left, top, right, bottom) in picture pixels.
+
+    One transparent row or column stays on each cut side: drawn at a fraction of a pixel or scaled,
+    the edge then blends with the same transparent texels as the whole picture would, so the frame
+    draws exactly like it. Each side is cut by an even count in total, so the offset is whole pixels.
+    """
+    w, h = img.size
+    box = img.getchannel("A").getbbox()
+    if box is None:
+        return 0, 0, w, h
+    left, top, right, bottom = max(0, box[0] - 1), max(0, box[1] - 1), min(w, box[2] + 1), min(h, box[3] + 1)
+    if (w - (right - left)) % 2:
+        if right < w:
+            right += 1
+        else:
+            left -= 1
+    if (h - (bottom - top)) % 2:
+        if bottom < h:
+            bottom += 1
+        else:
+            top -= 1
+    saved = w * h - (right - left) * (bottom - top)
+    if saved < TRIM_MIN_PIXELS or saved < TRIM_MIN_SHARE * w * h:
+        return 0, 0, w, h
+    return left, top, right, bottom
 
 
 class _MaxRects:
@@ -107,15 +146,15 @@ def _blit_extruded(tex, img, x, y):
         tex.paste(tex.crop((x + w - 1, y - PAD, x + w, y + h + PAD)), (x + w - 1 + i, y - PAD))
 
 
-def sheet_plist(rects, texture_name, size):
+def sheet_plist(frames_, texture_name, size):
     frames = {}
-    for name in sorted(rects):
-        x, y, w, h = rects[name]
+    for name in sorted(frames_):
+        f = frames_[name]
         frames[name] = {
-            "frame": "{{%d,%d},{%d,%d}}" % (x, y, w, h),
-            "offset": "{0,0}",
+            "frame": "{{%d,%d},{%d,%d}}" % (f.x, f.y, f.w, f.h),
+            "offset": "{%d,%d}" % (f.offset_x, f.offset_y),
             "rotated": False,
-            "sourceSize": "{%d,%d}" % (w, h),
+            "sourceSize": "{%d,%d}" % (f.source_w, f.source_h),
         }
     return plist_xml({
         "frames": frames,
@@ -123,9 +162,32 @@ def sheet_plist(rects, texture_name, size):
     })
 
 
-def write_sheet(out_dir, base, frames):
-    """Writes base.png and base.plist; returns the texture size and the frame rectangles."""
-    tex, rects = pack(frames)
+def write_sheet(out_dir, base, frames, atlas_regions=None):
+    """Writes base.png and base.plist; returns the texture size and {name: SheetFrame}.
+
+    atlas_regions ({atlas: {region: image}}) are packed untrimmed into the same texture but left
+    out of the plist: a skeleton whose atlas names this texture as its page then draws from the
+    same texture as the frames, so the two batch. Their rectangles are in the returned
+    {name: SheetFrame} under the key (atlas, region).
+    """
+    boxes = {name: trim_box(img) for name, img in frames.items()}
+    packed = {name: img.crop(boxes[name]) for name, img in frames.items()}
+    for atlas, regions in (atlas_regions or {}).items():
+        for region, img in regions.items():
+            packed["%s.atlas:%s" % (atlas, region)] = img  # frame names end in .png: no clash
+    tex, rects = pack(packed)
+    stored = {}
+    for name, img in frames.items():
+        x, y, w, h = rects[name]
+        left, top, right, bottom = boxes[name]
+        # Whole pixels: trim_box cuts an even count from each axis.
+        ox = (left + right - img.width) // 2
+        oy = (img.height - top - bottom) // 2
+        stored[name] = SheetFrame(x, y, w, h, ox, oy, img.width, img.height)
     C.save_png(tex, "%s/%s.png" % (out_dir, base))
-    C.write_text("%s/%s.plist" % (out_dir, base), sheet_plist(rects, base + ".png", tex.size))
-    return tex.size, rects
+    C.write_text("%s/%s.plist" % (out_dir, base), sheet_plist(stored, base + ".png", tex.size))
+    for atlas, regions in (atlas_regions or {}).items():
+        for region in regions:
+            x, y, w, h = rects["%s.atlas:%s" % (atlas, region)]
+            stored[(atlas, region)] = SheetFrame(x, y, w, h, 0, 0, w, h)
+    return tex.size, stored

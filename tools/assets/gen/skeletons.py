@@ -23,10 +23,16 @@ def atlas_text(page, size, rects):
     return "\n".join(lines) + "\n"
 
 
-def write_atlas(out_dir, base, regions):
-    tex, rects = pack(regions)
-    C.save_png(tex, "%s/%s.png" % (out_dir, base))
-    C.write_text("%s/%s.atlas" % (out_dir, base), atlas_text(base + ".png", tex.size, rects))
+def write_atlas(out_dir, base, regions, page=None):
+    """Writes base.atlas. Its regions go on a page of their own (base.png), or, given page =
+    (texture name, size, {region: (x, y, w, h)}), are already packed into that shared texture."""
+    if page is None:
+        tex, rects = pack(regions)
+        C.save_png(tex, "%s/%s.png" % (out_dir, base))
+        page = (base + ".png", tex.size, rects)
+    name, size, rects = page
+    assert set(rects) == set(regions), base
+    C.write_text("%s/%s.atlas" % (out_dir, base), atlas_text(name, size, rects))
     return rects
 
 
@@ -91,9 +97,9 @@ def _dump(obj):
 
 # --- hero --------------------------------------------------------------------------------------
 
-def player(out_dir):
+def player(out_dir, page=None):
     regs = hero.regions()
-    write_atlas(out_dir, "game_player", regs)
+    write_atlas(out_dir, "game_player", regs, page)
     bones = [bone("root"), bone("body", "root"), bone("face", "body"), bone("fx", "root")]
     slots = [slot("hand_back", "body"), slot("body", "body", "body"), slot("cheeks", "face", "cheeks"),
              slot("eyes", "face", "eyes_open"), slot("mouth", "face", "mouth_smile"), slot("hand_front", "body"),
@@ -193,9 +199,9 @@ def player(out_dir):
 
 # --- enemy -------------------------------------------------------------------------------------
 
-def enemy_skeleton(out_dir):
+def enemy_skeleton(out_dir, page=None):
     regs = enemy.regions()
-    write_atlas(out_dir, "game_enemy", regs)
+    write_atlas(out_dir, "game_enemy", regs, page)
     u = enemy.U  # positions below are in the parts' design units
     bones = [bone("root"), bone("body", "root"), bone("wing_left_root", "body", -22 * u, 6 * u),
              bone("wing_left", "wing_left_root"), bone("wing_right_root", "body", 22 * u, 6 * u),
