@@ -1,4 +1,5 @@
 #include "host_environment.h"
+#include "process_environment.h"
 
 #include "Utils/Utils.h"
 
@@ -8,9 +9,6 @@
 #include "core/application.h"
 #include "platform/file_utils.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -18,46 +16,14 @@
 
 namespace skyhop {
 
-namespace {
-
-std::string environmentValue(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-std::string withSlash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir.push_back('/');
-    return dir;
-}
-
-std::string writablePath() {
-    std::string dir = environmentValue("SKYHOP_DATA_DIR");
-    if (!dir.empty()) return withSlash(dir);
-    // A relative XDG_DATA_HOME is invalid and ignored.
-    dir = environmentValue("XDG_DATA_HOME");
-    if (!dir.empty() && dir[0] == '/') return withSlash(dir) + "skyhop/";
-    std::string home = environmentValue("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
-    }
-    if (home.empty()) home = "/tmp";
-    return withSlash(home) + ".local/share/skyhop/";
-}
-
-}  // namespace
-
 void applyHostEnvironment() {
-    std::string assets = environmentValue("SKYHOP_ASSETS");
-#ifdef SKYHOP_DEFAULT_ASSETS
-    if (assets.empty()) assets = SKYHOP_DEFAULT_ASSETS;
-#endif
+    const HostEnvironment env = readHostEnvironment();
     kit::FileUtils* files = kit::FileUtils::getInstance();
-    if (!assets.empty()) files->setResourceRoot(withSlash(assets));
-    files->setWritablePath(writablePath());
-    kit::Application::setDeviceLanguage(environmentValue("LANG"));
-    if (environmentValue("SKYHOP_AUDIO") == "silent")
-        kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
-    const std::string seed = environmentValue("SKYHOP_SEED");
+    files->setResourceRoot(env.resourceRoot);
+    files->setWritablePath(env.writablePath);
+    kit::Application::setDeviceLanguage(env.locale);
+    if (env.silentAudio) kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
+    const std::string& seed = env.seed;
     if (!seed.empty()) {
         char* end = nullptr;
         errno = 0;

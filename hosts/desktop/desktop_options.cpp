@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace skyhop {
 
@@ -17,30 +15,6 @@ constexpr int kMinSide = 16;
 constexpr int kMaxSide = 8192;               // the largest GL ES framebuffer we ask Mesa for
 constexpr double kMaxAdSeconds = 600.0;
 constexpr unsigned kMaxRuns = 1000000;
-
-std::string environmentValue(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-std::string withSlash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir.push_back('/');
-    return dir;
-}
-
-std::string writablePathFromEnvironment() {
-    std::string dir = environmentValue("SKYHOP_DATA_DIR");
-    if (!dir.empty()) return withSlash(dir);
-    // XDG says a relative value is invalid and must be ignored.
-    dir = environmentValue("XDG_DATA_HOME");
-    if (!dir.empty() && dir[0] == '/') return withSlash(dir) + "skyhop/";
-    std::string home = environmentValue("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
-    }
-    if (home.empty()) home = "/tmp";
-    return withSlash(home) + ".local/share/skyhop/";
-}
 
 bool endsWith(const std::string& s, const char* suffix) {
     const std::string t(suffix);
@@ -223,17 +197,6 @@ const std::vector<OptionSpec>& optionTable() {
 }
 
 }  // namespace
-
-DesktopEnvironment readDesktopEnvironment() {
-    DesktopEnvironment env;
-    env.resourceRoot = environmentValue("SKYHOP_ASSETS");
-    if (env.resourceRoot.empty()) env.resourceRoot = SKYHOP_DEFAULT_ASSETS;
-    env.resourceRoot = withSlash(env.resourceRoot);
-    env.writablePath = writablePathFromEnvironment();
-    env.silentAudio = environmentValue("SKYHOP_AUDIO") == "silent";
-    env.locale = environmentValue("LANG");
-    return env;
-}
 
 bool parseUnsigned(const std::string& text, unsigned long long max, unsigned long long* out) {
     if (text.empty()) return false;

@@ -50,19 +50,6 @@ std::string desktopUsage();
 /// "normal", "hard" or "time" (what --mode takes and the summary prints).
 const char* desktopModeName(GameMode mode);
 
-/// What the desktop program takes from its environment and hands to the engine (empty values
-/// count as unset).
-struct DesktopEnvironment {
-    std::string resourceRoot;  ///< $SKYHOP_ASSETS, else the assets/ folder the build recorded
-    std::string writablePath;  ///< $SKYHOP_DATA_DIR, else $XDG_DATA_HOME/skyhop (when absolute),
-                               ///< else ~/.local/share/skyhop; ends with '/'
-    bool silentAudio = false;  ///< $SKYHOP_AUDIO is "silent"
-    std::string locale;        ///< $LANG (the device language unless --lang says otherwise)
-};
-
-/// Reads the environment of the process.
-DesktopEnvironment readDesktopEnvironment();
-
 /// Strict unsigned number: decimal digits, or 0x and hex digits; no sign, no spaces, at most max.
 bool parseUnsigned(const std::string& text, unsigned long long max, unsigned long long* out);
 

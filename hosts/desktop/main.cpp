@@ -1,5 +1,6 @@
 // skyhop: the desktop program (a window, or off-screen with --headless).
 #include "desktop_options.h"
+#include "process_environment.h"
 #include "desktop_runner.h"
 
 #include "audio/audio_engine.h"
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv) {
     // The engine reads no environment: the host hands it its folders, locale and sound.
-    const skyhop::DesktopEnvironment env = skyhop::readDesktopEnvironment();
+    const skyhop::HostEnvironment env = skyhop::readHostEnvironment();
     kit::Application::setDeviceLanguage(env.locale);
     kit::FileUtils::getInstance()->setResourceRoot(env.resourceRoot);
     kit::FileUtils::getInstance()->setWritablePath(env.writablePath);

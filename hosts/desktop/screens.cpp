@@ -9,6 +9,7 @@
 #include "autoplay.h"
 #include "demo_player.h"
 #include "desktop_options.h"
+#include "process_environment.h"
 #include "desktop_utils.h"
 #include "dialog_overlay.h"
 #include "frame_picture.h"
@@ -249,7 +250,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyhop_screens: no temporary folder\n");
         return 1;
     }
-    kit::FileUtils::getInstance()->setResourceRoot(skyhop::readDesktopEnvironment().resourceRoot);
+    kit::FileUtils::getInstance()->setResourceRoot(skyhop::readHostEnvironment().resourceRoot);
     kit::FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
     kit::FileUtils::createDirectories(s.out);
     kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());

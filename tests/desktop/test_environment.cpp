@@ -1,6 +1,7 @@
 // What the desktop program takes from its environment: the assets, the player's data folder and
 // the sound. The engine reads none of it; the program hands it over at start.
 #include "desktop_options.h"
+#include "process_environment.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ private:
     std::vector<std::optional<std::string>> saved_;
 };
 
-TEST(DesktopEnvironmentTest, WritableFolderFromEnvironment) {
+TEST(HostEnvironmentTest, WritableFolderFromEnvironment) {
     ScopedEnvironment env({"SKYHOP_DATA_DIR", "XDG_DATA_HOME", "HOME"});
     test_support::TempDir root;
     const std::string r = root.path();
@@ -60,21 +61,21 @@ TEST(DesktopEnvironmentTest, WritableFolderFromEnvironment) {
         env.set("SKYHOP_DATA_DIR", c.data ? under(c.data).c_str() : nullptr);
         env.set("XDG_DATA_HOME", c.xdg ? under(c.xdg).c_str() : nullptr);
         env.set("HOME", under(c.home).c_str());
-        EXPECT_EQ(skyhop::readDesktopEnvironment().writablePath, r + c.expected);
+        EXPECT_EQ(skyhop::readHostEnvironment().writablePath, r + c.expected);
     }
     // A relative XDG_DATA_HOME is invalid and ignored.
     env.set("SKYHOP_DATA_DIR", nullptr);
     env.set("XDG_DATA_HOME", "relative/dir");
     env.set("HOME", (r + "home3").c_str());
-    EXPECT_EQ(skyhop::readDesktopEnvironment().writablePath, r + "home3/.local/share/skyhop/");
+    EXPECT_EQ(skyhop::readHostEnvironment().writablePath, r + "home3/.local/share/skyhop/");
 }
 
-TEST(DesktopEnvironmentTest, AssetsSoundAndLocale) {
+TEST(HostEnvironmentTest, AssetsSoundAndLocale) {
     ScopedEnvironment env({"SKYHOP_ASSETS", "SKYHOP_AUDIO", "LANG"});
     env.set("LANG", nullptr);
     env.set("SKYHOP_ASSETS", nullptr);
     env.set("SKYHOP_AUDIO", nullptr);
-    const skyhop::DesktopEnvironment plain = skyhop::readDesktopEnvironment();
+    const skyhop::HostEnvironment plain = skyhop::readHostEnvironment();
     EXPECT_EQ(plain.resourceRoot, std::string(SKYHOP_TEST_ASSETS) + "/") << "the build's assets";
     EXPECT_FALSE(plain.silentAudio);
     EXPECT_EQ(plain.locale, "");
@@ -82,15 +83,15 @@ TEST(DesktopEnvironmentTest, AssetsSoundAndLocale) {
     env.set("SKYHOP_ASSETS", "/elsewhere/assets");
     env.set("SKYHOP_AUDIO", "silent");
     env.set("LANG", "ja_JP.UTF-8");
-    const skyhop::DesktopEnvironment set = skyhop::readDesktopEnvironment();
+    const skyhop::HostEnvironment set = skyhop::readHostEnvironment();
     EXPECT_EQ(set.resourceRoot, "/elsewhere/assets/");
     EXPECT_TRUE(set.silentAudio);
     EXPECT_EQ(set.locale, "ja_JP.UTF-8");
 
     env.set("SKYHOP_ASSETS", "");
     env.set("SKYHOP_AUDIO", "loud");
-    EXPECT_EQ(skyhop::readDesktopEnvironment().resourceRoot, std::string(SKYHOP_TEST_ASSETS) + "/");
-    EXPECT_FALSE(skyhop::readDesktopEnvironment().silentAudio);
+    EXPECT_EQ(skyhop::readHostEnvironment().resourceRoot, std::string(SKYHOP_TEST_ASSETS) + "/");
+    EXPECT_FALSE(skyhop::readHostEnvironment().silentAudio);
 }
 
 }  // namespace
