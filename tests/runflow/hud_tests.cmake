@@ -5,6 +5,7 @@ runflow_test(runflow_hud_tests
   SOURCES test_hud.cpp test_sky.cpp test_play_textures.cpp)
 runflow_test(runflow_hud_golden_tests
   SOURCES test_hud_golden.cpp test_trimmed_frames.cpp)
-# Its own program: it replaces the process's operator new to count allocations.
+# Its own program: heap_counter replaces the process's operator new to count allocations.
 runflow_test(runflow_hud_heap_tests
-  SOURCES test_hud_heap.cpp)
+  SOURCES test_hud_heap.cpp
+  LIBS heap_counter)

@@ -1,9 +1,10 @@
 # Score label and result panel tests (included by this folder's CMakeLists.txt).
 runflow_test(runflow_score_label_tests
   SOURCES test_score_label.cpp)
-# Its own program: it replaces the process's operator new to count allocations.
+# Its own program: heap_counter replaces the process's operator new to count allocations.
 runflow_test(runflow_score_label_heap_tests
-  SOURCES test_score_label_heap.cpp)
+  SOURCES test_score_label_heap.cpp
+  LIBS heap_counter)
 runflow_test(runflow_result_panel_tests
   SOURCES test_result_panel.cpp)
 # Golden images of the panel, one program per language (the text table is filled once a process).

@@ -8,32 +8,8 @@
 #include "Parts/ScoreNumberSprite.h"
 #include "Scenes/PLXGameInfoLayer.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "heap_counter.h"
 
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-// The library's own algorithms ask for nothrow buffers (stable_sort): they pair with our delete.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace runflow_test {
 namespace {
@@ -53,13 +29,11 @@ protected:
             // The stand-in records every replay of host callbacks: its list is the test's, not the game's.
             os()->clearCalls();
             if (i == warmup) {
-                g_allocations = 0;
-                g_counting = true;
+                heap_counter::start();
             }
             frame();
         }
-        g_counting = false;
-        allocations = g_allocations.load();
+        allocations = heap_counter::stop();
         return allocations;
     }
 };

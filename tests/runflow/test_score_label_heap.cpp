@@ -6,46 +6,7 @@
 
 #include "Parts/ScoreLabelSprite.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replacement pair is malloc/free on purpose; gcc cannot see that through operator new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-// The library's own algorithms ask for nothrow buffers (stable_sort): they pair with our delete.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "heap_counter.h"
 
 namespace {
 
@@ -54,11 +15,9 @@ protected:
     // Allocations made by f.
     template <typename F>
     static long allocationsOf(F&& f) {
-        g_allocations = 0;
-        g_counting = true;
+        heap_counter::start();
         f();
-        g_counting = false;
-        return g_allocations.load();
+        return heap_counter::stop();
     }
 
     ScoreLabelSprite* makeWarmLabel(const char* format, const char* unit) {
