@@ -35,6 +35,9 @@ void stepRepeatedForever(Action* outer, FiniteTimeAction* inner, double& innerEl
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     auto* s = new Sequence();
+    // Built on every kick of play: one allocation per list, not one per growth step.
+    s->actions_.reserve(actions.size());
+    s->starts_.reserve(actions.size());
     double total = 0.0;
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
@@ -89,6 +92,7 @@ void Sequence::update(float t) {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     auto* s = new Spawn();
+    s->actions_.reserve(actions.size());
     float longest = 0.f;
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
