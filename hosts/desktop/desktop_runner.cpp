@@ -51,7 +51,7 @@ namespace {
 
 constexpr unsigned kHeadlessDefaultFrames = 36000;  // ten minutes of play
 constexpr unsigned kHeadlessDialogFrames = 60;      // a headless dialog is declined after a second
-constexpr double kStallSeconds = 2.0;               // a stopped loop nothing will restart
+constexpr unsigned long kStallTicks = 120;          // headless: a stopped loop nothing restarts
 constexpr int kTouchId = 0;
 const char* const kWindowTitle = "skyhop";
 
@@ -142,7 +142,7 @@ private:
     unsigned frames_ = 0;  // frames drawn by the program
     unsigned lingerLeft_ = 0;
     double framesStartedAt_ = 0.0;
-    double stoppedSince_ = 0.0;
+    unsigned long stoppedTicks_ = 0;  // headless: idle ticks without an ad's progress
     double nextTick_ = 0.0;
     bool quit_ = false;
     bool failed_ = false;
@@ -407,27 +407,27 @@ void Program::idleWhileStopped() {
         nextTick_ = nowSeconds();
         return;
     }
-    if (utils_->isAdRunning()) {
-        stoppedSince_ = 0.0;
-    } else if (stoppedSince_ == 0.0) {
-        stoppedSince_ = nowSeconds();
-    } else if (nowSeconds() - stoppedSince_ > kStallSeconds) {
+    // Headless, an idle tick is a tick of host time too, so an ad counts down while the loop is
+    // stopped. An ad that makes no progress (it waits for a frame that cannot come) is a stall.
+    utils_->advanceHostClock();
+    if (utils_->isAdProgressing(kStallTicks)) {
+        stoppedTicks_ = 0;
+    } else if (++stoppedTicks_ > kStallTicks) {
         std::fprintf(stderr, "skyhop: the frame loop was stopped and nothing restarts it\n");
         stalled_ = true;
         failed_ = true;
         quit_ = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void Program::gameFrame() {
-    stoppedSince_ = 0.0;
+    stoppedTicks_ = 0;
     const unsigned frame = frames_ + 1;
     applyScript(frame);
     if (demo_) applyDemo();
     if (headless_ || demo_) answerDialogsHeadless(frame);
-    // Headless frames must not race a simulated ad's first report.
-    if (headless_) utils_->waitUntilHostSettled();
+    // Headless, each frame is a tick of host time, and no ad runs while the frame does.
+    if (headless_) utils_->advanceHostClock();
     kit::Director::getInstance()->mainLoop();
     ++frames_;
     if (frames_ == 1) {
@@ -535,8 +535,10 @@ int Program::run(double startedAt) {
     config.videoStock = !opts_.noVideoStock;
     config.interstitialSeconds = opts_.adSeconds;
     config.videoSeconds = opts_.adSeconds;
-    // Headless runs step a fixed time per frame; the host answers at once so runs repeat.
+    // Headless runs step a fixed time per frame and the host's time steps with them, so runs
+    // repeat whatever the machine's load; the host answers at once.
     config.hostDelaySeconds = headless_ ? 0.0 : 0.3;
+    if (headless_) config.tickSeconds = 1.0 / 60.0;
     DesktopUtils::configureShared(config);
     utils_ = DesktopUtils::sharedInstance();
 

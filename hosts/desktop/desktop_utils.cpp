@@ -111,7 +111,10 @@ DesktopUtilsConfig& sharedConfig() {
 struct DesktopUtils::Worker {
     std::thread thread;
     std::atomic<bool> done{false};
-    bool starting = true;  // guarded by workersMutex_
+    bool starting = true;        // guarded by workersMutex_
+    bool waiting = false;        // in a tick wait (guarded by workersMutex_)
+    unsigned long until = 0;     // the tick that wait ends at
+    unsigned long progress = 0;  // the tick of its last report or countdown step
 };
 
 DesktopUtils::DesktopUtils(const DesktopUtilsConfig& config) : config_(config) {}
@@ -390,10 +393,18 @@ void DesktopUtils::startWorker(const char* name, std::function<void(Worker&)> bo
     }
     auto worker = std::make_unique<Worker>();
     Worker* w = worker.get();
+    w->progress = hostTick_;
     ++starting_;
     kit::log("DesktopUtils: %s starts", name);
-    w->thread = std::thread([this, w, body = std::move(body)] {
-        body(*w);
+    // With ticks, an ad asked for during a frame begins at the next tick, never amid the frame;
+    // that tick is fixed here, not when the thread happens to run.
+    const bool stepped = this->stepped();
+    if (stepped) {
+        w->waiting = true;
+        w->until = hostTick_ + 1;
+    }
+    w->thread = std::thread([this, w, stepped, body = std::move(body)] {
+        if (!stepped || waitForTick(*w)) body(*w);
         markStarted(*w);
         std::lock_guard<std::mutex> done(workersMutex_);
         w->done = true;
@@ -410,22 +421,47 @@ void DesktopUtils::markStarted(Worker& worker) {
     workersCv_.notify_all();
 }
 
-bool DesktopUtils::waitFor(Worker&, double seconds) {
+bool DesktopUtils::waitFor(Worker& worker, double seconds) {
     std::unique_lock<std::mutex> lock(workersMutex_);
-    if (seconds > 0.0) {
+    if (seconds <= 0.0) return !stopping_;
+    if (!stepped()) {
         workersCv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+        return !stopping_;
     }
+    // The small allowance keeps 0.1 s at six ticks of 1/60 s despite rounding.
+    const double ticks = std::ceil(seconds / config_.tickSeconds - 1e-6);
+    worker.until = hostTick_ + static_cast<unsigned long>(std::max(1.0, ticks));
+    worker.waiting = true;
+    workersCv_.notify_all();  // the runner may be waiting for this worker to settle
+    lock.unlock();
+    return waitForTick(worker);
+}
+
+bool DesktopUtils::waitForTick(Worker& worker) {
+    std::unique_lock<std::mutex> lock(workersMutex_);
+    workersCv_.wait(lock, [this, &worker] { return stopping_ || hostTick_ >= worker.until; });
+    worker.waiting = false;
     return !stopping_;
 }
 
+double DesktopUtils::hostNow() const {
+    return stepped() ? static_cast<double>(hostTick_) * config_.tickSeconds : nowSeconds();
+}
+
+void DesktopUtils::markProgress(Worker& worker) {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    worker.progress = hostTick_;
+}
+
 bool DesktopUtils::countDown(Worker& worker, const std::string& label, double seconds) {
-    const double end = nowSeconds() + seconds;
+    const double end = hostNow() + seconds;
     for (;;) {
-        const double left = end - nowSeconds();
-        if (left <= 0.0) break;
+        const double left = end - hostNow();
+        if (left <= 1e-9) break;
         char text[96];
         std::snprintf(text, sizeof text, "%s %.1f s", label.c_str(), left);
         setStatus(text, 0.0);
+        markProgress(worker);
         if (!waitFor(worker, std::min(kStatusStep, left))) return false;
     }
     setStatus("", 0.0);
@@ -475,14 +511,15 @@ void DesktopUtils::showVideoAds() {
         }
         reserveCallback(kCallbackShowVideoAds);
         markStarted(w);
+        markProgress(w);
         // The end must not overtake the replay of "shown": replayed in one frame, newest
         // first, the close would run before the stop it is meant to undo and the loop would
         // stay stopped.
         while (isShowEntryPending()) {
             if (!waitFor(w, 0.01)) return;
         }
-        const double stopDeadline = nowSeconds() + kStopWaitSeconds;
-        while (kit::Director::getInstance()->isAnimating() && nowSeconds() < stopDeadline) {
+        const double stopDeadline = hostNow() + kStopWaitSeconds;
+        while (kit::Director::getInstance()->isAnimating() && hostNow() < stopDeadline) {
             if (!waitFor(w, 0.005)) return;
         }
         if (!countDown(w, "Video", config.videoSeconds)) return;
@@ -495,7 +532,35 @@ void DesktopUtils::showVideoAds() {
 
 void DesktopUtils::waitUntilHostSettled() {
     std::unique_lock<std::mutex> lock(workersMutex_);
-    workersCv_.wait(lock, [this] { return starting_ == 0 || stopping_; });
+    if (!stepped()) {
+        workersCv_.wait(lock, [this] { return starting_ == 0 || stopping_; });
+        return;
+    }
+    workersCv_.wait(lock, [this] {
+        if (stopping_) return true;
+        for (const auto& w : workers_) {
+            if (!w->done && !(w->waiting && w->until > hostTick_)) return false;
+        }
+        return true;
+    });
+}
+
+void DesktopUtils::advanceHostClock() {
+    if (!stepped()) return;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        ++hostTick_;
+        workersCv_.notify_all();
+    }
+    waitUntilHostSettled();
+}
+
+bool DesktopUtils::isAdProgressing(unsigned long ticks) const {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    for (const auto& w : workers_) {
+        if (!w->done && w->progress + ticks >= hostTick_) return true;
+    }
+    return false;
 }
 
 bool DesktopUtils::isAdRunning() const {

@@ -28,6 +28,9 @@ struct DesktopUtilsConfig {
     double interstitialSeconds = 5.0;   ///< how long a simulated interstitial shows
     double videoSeconds = 5.0;          ///< how long a simulated video plays
     double hostDelaySeconds = 0.3;      ///< the host's reaction time before an ad is shown
+    /// 0: host time is the wall clock (a window). Above 0 (headless): host time is counted in
+    /// ticks of this length that only advanceHostClock makes, so ads end at fixed frames.
+    double tickSeconds = 0.0;
 };
 
 /// A dialog the game asked for, until the host answers it.
@@ -119,9 +122,18 @@ public:
     bool isResultBannerShown() const { return resultBannerShown_; }
     /// Waits until every simulated ad has made its first report (shown, or failed), so the
     /// frames of a headless run do not race the host thread. Returns at once when none is starting.
+    /// With ticks: waits until every ad is waiting for a later tick, or done.
     void waitUntilHostSettled();
+    /// With ticks: one tick of host time passes; returns once every ad whose wait ended has made
+    /// its step and waits again (or is done). Ads started meanwhile begin at the next tick.
+    void advanceHostClock();
+    /// The ticks made so far (0 without ticks).
+    unsigned long hostTicks() const { return hostTick_; }
     /// Whether a simulated ad is still running.
     bool isAdRunning() const;
+    /// With ticks: whether an ad has made progress (a report, a countdown step) within the last
+    /// ticks; an ad that only polls for a frame that does not come is not progressing.
+    bool isAdProgressing(unsigned long ticks) const;
     /// Stops the simulated ads (no more reports) and waits for their threads.
     void shutdown();
 
@@ -137,8 +149,16 @@ private:
     struct Worker;
     /// Runs body on a new host thread; body returns early when stop is set (waitFor false).
     void startWorker(const char* name, std::function<void(Worker&)> body);
-    /// Waits seconds on a worker; false when the host is shutting down.
+    /// Waits seconds on a worker; false when the host is shutting down. With ticks the seconds
+    /// are rounded up to whole ticks (none for 0).
     bool waitFor(Worker& worker, double seconds);
+    /// With ticks: waits until the worker's tick (worker.until, set with waiting) has come.
+    bool waitForTick(Worker& worker);
+    /// Seconds of host time: the wall clock, or the ticks made.
+    double hostNow() const;
+    bool stepped() const { return config_.tickSeconds > 0.0; }
+    /// Marks the worker as having made progress at this tick.
+    void markProgress(Worker& worker);
     /// Counts down seconds on a worker with "label N.N s" in the status line.
     bool countDown(Worker& worker, const std::string& label, double seconds);
     /// Whether the show entry of the video was taken by the game's replay (under the lock).
@@ -170,6 +190,7 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
     bool stopping_ = false;
     int starting_ = 0;                    // workers that have not made their first report
+    std::atomic<unsigned long> hostTick_{0};  // written under workersMutex_
 };
 
 }  // namespace skyhop

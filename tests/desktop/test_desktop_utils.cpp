@@ -403,4 +403,103 @@ TEST_F(DesktopUtilsTest, ShutdownStopsARunningAdWithoutReports) {
     EXPECT_FALSE(utils.isAdRunning());
 }
 
+
+// Headless, the host's time is the runner's ticks: each callback is reserved at a tick fixed by
+// what was asked and when, never by how fast the host threads ran.
+struct SteppedHost {
+    DesktopUtilsTest& t;
+    skyhop::DesktopUtils utils;
+    std::vector<std::pair<unsigned long, std::string>> seen;  // tick, notification
+
+    SteppedHost(DesktopUtilsTest& test, double adSeconds) : t(test), utils(config(adSeconds)) {}
+    static skyhop::DesktopUtilsConfig config(double adSeconds) {
+        skyhop::DesktopUtilsConfig c;
+        c.hostDelaySeconds = 0.0;
+        c.videoSeconds = adSeconds;
+        c.interstitialSeconds = adSeconds;
+        c.tickSeconds = 1.0 / 60.0;
+        return c;
+    }
+    // One runner tick: host time, then the frame when the loop runs.
+    void tick() {
+        utils.advanceHostClock();
+        if (!kit::Director::getInstance()->isAnimating()) return;
+        const size_t before = t.posted.size();
+        t.replay(utils);
+        for (size_t i = before; i < t.posted.size(); ++i) seen.emplace_back(utils.hostTicks(), t.posted[i]);
+    }
+    void ticksTo(unsigned long last) {
+        while (utils.hostTicks() < last) tick();
+    }
+};
+
+using Seen = std::vector<std::pair<unsigned long, std::string>>;
+
+TEST_F(DesktopUtilsTest, SteppedHostReservesEachCallbackAtItsTick) {
+    AdsData* ads = AppData::sharedInstance()->getAdsData();
+    ASSERT_NE(ads, nullptr);
+    const bool enabled = ads->getInterstitialEnable();
+    ads->setInterstitialEnable(true);
+    const std::string result = std::string(NOTIFICATION_RESULT_VIDEO_ADS) + "(true)";
+    {
+        // A video asked for while an interstitial holds the loop: its "shown" waits for the
+        // interstitial's close (idle ticks count down the interstitial), then it plays 6 ticks.
+        SteppedHost host(*this, 0.1);
+        host.utils.showAdsInterstitial();
+        host.utils.showVideoAds();
+        EXPECT_FALSE(kit::Director::getInstance()->isAnimating());
+        host.ticksTo(30);
+        EXPECT_EQ(host.seen, (Seen{{7, NOTIFICATION_CLOSE_INTERSTITIAL_ADS},
+                                   {7, NOTIFICATION_START_VIDEO_ADS},
+                                   {14, NOTIFICATION_CLOSE_VIDEO_ADS},
+                                   {14, result}}));
+        EXPECT_TRUE(kit::Director::getInstance()->isAnimating());
+        EXPECT_FALSE(host.utils.isAdRunning());
+    }
+    {
+        // The background during a video: the video holds the loop, so it ends at its own tick.
+        SteppedHost host(*this, 0.1);
+        host.ticksTo(2);
+        host.utils.showVideoAds();
+        host.ticksTo(5);
+        PLXMainManager::getGameManager()->stopAnimation(kControlTypeBackground);
+        host.ticksTo(6);
+        PLXMainManager::getGameManager()->startAnimation(kControlTypeBackground);
+        host.ticksTo(20);
+        EXPECT_EQ(host.seen, (Seen{{3, NOTIFICATION_START_VIDEO_ADS},
+                                   {10, NOTIFICATION_CLOSE_VIDEO_ADS},
+                                   {10, result}}));
+    }
+    {
+        // A dialog's answer is reserved when it is given and replayed in that tick's frame.
+        SteppedHost host(*this, 0.1);
+        host.utils.showDialog("Continue?", "Watch a video", "Yes", "No", 101);
+        host.ticksTo(4);
+        ASSERT_TRUE(host.utils.answerOldestDialog(true));
+        host.ticksTo(6);
+        EXPECT_EQ(host.seen, (Seen{{5, std::string(NOTIFICATION_RESULT_DIALOG) + "(101,1)"}}));
+    }
+    ads->setInterstitialEnable(enabled);
+}
+
+TEST_F(DesktopUtilsTest, SteppedHostTellsAStuckAdFromAPlayingOne) {
+    // A video asked for while the loop is held by the background waits for a frame that does not
+    // come: idle ticks go on, and after its last report it stops counting as progressing.
+    SteppedHost host(*this, 60.0);
+    PLXMainManager::getGameManager()->stopAnimation(kControlTypeBackground);
+    host.utils.showVideoAds();
+    host.ticksTo(1);  // "shown" is reserved at tick 1
+    host.ticksTo(121);
+    EXPECT_TRUE(host.utils.isAdProgressing(120));
+    host.ticksTo(122);
+    EXPECT_FALSE(host.utils.isAdProgressing(120));
+    EXPECT_TRUE(host.utils.isAdRunning());
+    // Back in the foreground the video plays: a countdown is progress for as long as it lasts.
+    PLXMainManager::getGameManager()->startAnimation(kControlTypeBackground);
+    host.ticksTo(400);
+    EXPECT_TRUE(host.utils.isAdProgressing(120));
+    EXPECT_EQ(host.seen, (Seen{{123, NOTIFICATION_START_VIDEO_ADS}}));
+    host.utils.shutdown();
+}
+
 }  // namespace
