@@ -34,31 +34,13 @@
 
 namespace runflow_test {
 
-/// Loads the sheets of lang (again when force is set, after a test removed frames).
-inline void loadGameAssets(const std::string& lang = "en", bool force = false) {
-    static std::string loaded;
-    if (force) loaded.clear();
-    kit::FileUtils* files = kit::FileUtils::getInstance();
-    files->setResourceRoot(SKYHOP_TEST_ASSETS);
-    files->setSearchResolutionsOrder({"hd"});
-    if (loaded == lang) return;
-    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
-    frames->removeSpriteFrames();
-    for (const char* sheet : {"game_parts_1_", "cmm_parts_1_"})
-        frames->addSpriteFramesWithFile(std::string(sheet) + lang + ".plist");
-    frames->addSpriteFramesWithFile("game_parts_2.plist");
-    frames->addSpriteFramesWithFile("game_parts_3.plist");
-    frames->addSpriteFramesWithFile("std_parts_1.plist");
-    loaded = lang;
-}
-
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::setLogToStderr(false);
         test_support::useWritableFolder(dir_.path());
         resetRecords();
-        loadGameAssets();
+        test_support::loadGameSheets();
         kit::Director* director = kit::Director::getInstance();
         director->purge();
         director->setOpenGLView(kit::GLView::createNull(kit::Size(640.f, 1136.f)));

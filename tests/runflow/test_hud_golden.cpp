@@ -35,7 +35,7 @@ protected:
     virtual const char* language() const { return "en"; }
     void SetUp() override {
         SceneTest::SetUp();
-        loadGameAssets(language());
+        test_support::loadGameSheets(language());
         view = kit::OffscreenView::create(kPixelsWide, kPixelsHigh);
         ASSERT_NE(view, nullptr) << "EGL surfaceless context (Mesa) is required";
         kit::Director* director = kit::Director::getInstance();
@@ -48,7 +48,7 @@ protected:
         SceneTest::TearDown();
         kit::Director::getInstance()->setOpenGLView(nullptr);
         kit::TextureCache::getInstance()->purge();
-        loadGameAssets("en");
+        test_support::loadGameSheets("en");
     }
     std::vector<uint8_t> pixels() {
         std::vector<uint8_t> px;

@@ -47,12 +47,12 @@ class PlayTexturesTest : public SceneTest, public ::testing::WithParamInterface<
 protected:
     void TearDown() override {
         SceneTest::TearDown();
-        loadGameAssets("en");
+        test_support::loadGameSheets("en");
     }
 };
 
 TEST_P(PlayTexturesTest, WhatAFrameDrawsInARowSharesATexture) {
-    loadGameAssets(GetParam());
+    test_support::loadGameSheets(GetParam());
     kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
     for (const DrawRun& run : kRuns) {
         std::map<const kit::Texture2D*, std::vector<std::string>> byTexture;

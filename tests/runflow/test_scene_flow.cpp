@@ -134,7 +134,7 @@ TEST_F(RunFlowTest, AFailedBuildLeavesNoSharedInstance) {
     kit::FileUtils::getInstance()->setResourceRoot("/nonexistent");
     EXPECT_EQ(PLXGameScene::createSharedInstance(), nullptr);
     EXPECT_EQ(PLXGameScene::sharedInstance(), nullptr);
-    runflow_test::loadGameAssets("en");
+    test_support::loadGameSheets("en");
     EXPECT_NE(PLXGameScene::createSharedInstance(), nullptr);
 }
 

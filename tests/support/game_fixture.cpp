@@ -10,22 +10,32 @@
 
 namespace test_support {
 
-void loadGameAssets() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
+void loadGameSheets(const std::string& lang, bool force) {
+    static std::string loaded;
+    if (force) loaded.clear();
     kit::FileUtils* files = kit::FileUtils::getInstance();
     files->setResourceRoot(SKYHOP_TEST_ASSETS);
     files->setSearchResolutionsOrder({"hd"});
-    // The scene saves the records when a run ends: keep them out of the user's folder.
-    static const TempDir records;
-    files->setWritablePath(records.path());
+    if (loaded == lang) return;
     kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("game_parts_1_en.plist");
+    frames->removeSpriteFrames();
+    frames->addSpriteFramesWithFile("cmm_parts_1_" + lang + ".plist");
+    frames->addSpriteFramesWithFile("game_parts_1_" + lang + ".plist");
     frames->addSpriteFramesWithFile("game_parts_2.plist");
     frames->addSpriteFramesWithFile("game_parts_3.plist");
-    frames->addSpriteFramesWithFile("cmm_parts_1_en.plist");
     frames->addSpriteFramesWithFile("std_parts_1.plist");
+    loaded = lang;
+}
+
+void loadGameAssets() {
+    static bool once = false;
+    if (!once) {
+        once = true;
+        // The scene saves the records when a run ends: keep them out of the user's folder.
+        static const TempDir records;
+        kit::FileUtils::getInstance()->setWritablePath(records.path());
+    }
+    loadGameSheets("en");
 }
 
 void useGameScreen() {

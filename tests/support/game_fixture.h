@@ -6,8 +6,13 @@
 
 namespace test_support {
 
-/// Points the resource root at the shipped assets ("hd" first), the writable folder at a private
-/// folder of the process, and loads the play scene's sprite sheets; once per process.
+/// Points the resource root at the shipped assets ("hd" first) and loads the five sprite sheets
+/// in lang, in the application's order; loads again only when the language changes or force is
+/// set (after a test removed frames).
+void loadGameSheets(const std::string& lang = "en", bool force = false);
+
+/// Points the writable folder at a private folder of the process (once) and loads the sheets in
+/// English.
 void loadGameAssets();
 
 /// A clean Director on a null view of 640 x 1136 pixels, with the game's design resolution
