@@ -45,9 +45,6 @@
 #include <string>
 #include <vector>
 
-#ifndef MENUS_LANG
-#define MENUS_LANG "en"
-#endif
 
 namespace menus_test {
 
@@ -73,7 +70,7 @@ public:
 
     void SetUp() override {
         kit::setLogToStderr(false);
-        kit::Application::setLanguageOverride(MENUS_LANG);
+        kit::Application::setLanguageOverride(test_support::testLanguage());
         dir_ = std::make_unique<test_support::TempDir>();
         ASSERT_FALSE(dir_->path().empty());
         kit::FileUtils* files = kit::FileUtils::getInstance();

@@ -30,7 +30,7 @@ protected:
         // may still round a few edge pixels differently.
         kit::golden::Options opt;
         opt.maxDiffPixels = 64;
-        return kit::golden::matches(screen + "_" + MENUS_LANG, px, w, h, opt);
+        return kit::golden::matches(screen + "_" + test_support::testLanguage(), px, w, h, opt);
     }
 
     kit::OffscreenView* offscreen = nullptr;

@@ -11,6 +11,7 @@
 #include "Data/PLXScoreInfoEntity.h"
 #include "Managers/PLXGameManager.h"
 #include "TestOsUtils.h"
+#include "game_fixture.h"
 #include "Utils/Utils.h"
 
 #include "audio/audio_engine.h"
@@ -31,31 +32,19 @@
 #include <memory>
 #include <string>
 
-#ifndef RESULT_TEST_LANG
-#define RESULT_TEST_LANG "en"
-#endif
-
 namespace result_test {
 
 constexpr float kDt = 1.f / 60.f;
 
-/// The five sheets start-up loads, in the language of the program (once per process: the text table is filled once as well).
+/// The five sheets start-up loads, in the language the program runs in (once per process: the
+/// text table is filled once as well).
 inline void loadAssets() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
-    kit::Application::setLanguageOverride(RESULT_TEST_LANG);
-    kit::FileUtils* files = kit::FileUtils::getInstance();
-    files->setResourceRoot(SKYHOP_TEST_ASSETS);
-    files->setSearchResolutionsOrder({"hd"});
-    const std::string lang = RESULT_TEST_LANG;
-    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("std_parts_1.plist");
-    frames->addSpriteFramesWithFile("cmm_parts_1_" + lang + ".plist");
-    frames->addSpriteFramesWithFile("game_parts_1_" + lang + ".plist");
-    // The play field of the tests that build a whole play scene.
-    frames->addSpriteFramesWithFile("game_parts_2.plist");
-    frames->addSpriteFramesWithFile("game_parts_3.plist");
+    const std::string lang = test_support::testLanguage();
+    kit::Application::setLanguageOverride(lang);
+    test_support::loadGameSheets(lang);
 }
 
 class RunflowTest : public ::testing::Test {

@@ -7,10 +7,9 @@ runflow_test(runflow_score_label_heap_tests
   LIBS heap_counter)
 runflow_test(runflow_result_panel_tests
   SOURCES test_result_panel.cpp)
-# Golden images of the panel, one program per language (the text table is filled once a process).
-foreach(lang en ja ko)
-  runflow_test(runflow_result_golden_${lang}_tests
-    SOURCES test_result_golden.cpp)
-  target_compile_definitions(runflow_result_golden_${lang}_tests PRIVATE RESULT_TEST_LANG="${lang}")
-  target_include_directories(runflow_result_golden_${lang}_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
-endforeach()
+# Golden images of the panel, one program run once per language (the text table is filled once a
+# process).
+runflow_test(runflow_result_golden_tests
+  SOURCES test_result_golden.cpp
+  LANGS en ja ko)
+target_include_directories(runflow_result_golden_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")

@@ -1,5 +1,5 @@
-// Golden images of the result panel drawn headless through EGL, in the language this program was
-// built for (RESULT_TEST_LANG): a new best with its badge and confetti, and a time attack that
+// Golden images of the result panel drawn headless through EGL, in the language the program runs
+// in (SKYHOP_TEST_LANG): a new best with its badge and confetti, and a time attack that
 // missed the goal (dashes, buttons at once, no continue).
 
 #include "result_fixture.h"
@@ -60,7 +60,7 @@ protected:
         return px;
     }
 
-    static std::string named(const char* base) { return std::string(base) + "_" + RESULT_TEST_LANG; }
+    static std::string named(const char* base) { return std::string(base) + "_" + test_support::testLanguage(); }
 
     kit::OffscreenView* view = nullptr;
 };

@@ -8,6 +8,8 @@
 #include "platform/user_default.h"
 #include "temp_dir.h"
 
+#include <cstdlib>
+
 namespace test_support {
 
 void loadGameSheets(const std::string& lang, bool force) {
@@ -25,6 +27,11 @@ void loadGameSheets(const std::string& lang, bool force) {
     frames->addSpriteFramesWithFile("game_parts_3.plist");
     frames->addSpriteFramesWithFile("std_parts_1.plist");
     loaded = lang;
+}
+
+std::string testLanguage() {
+    const char* lang = std::getenv("SKYHOP_TEST_LANG");
+    return lang && *lang ? std::string(lang) : std::string("en");
 }
 
 void loadGameAssets() {

@@ -11,6 +11,9 @@ namespace test_support {
 /// set (after a test removed frames).
 void loadGameSheets(const std::string& lang = "en", bool force = false);
 
+/// The language a program registered once per language runs in ($SKYHOP_TEST_LANG), else "en".
+std::string testLanguage();
+
 /// Points the writable folder at a private folder of the process (once) and loads the sheets in
 /// English.
 void loadGameAssets();
