@@ -439,7 +439,7 @@ bool DesktopUtils::waitFor(Worker& worker, double seconds) {
 
 bool DesktopUtils::waitForTick(Worker& worker) {
     std::unique_lock<std::mutex> lock(workersMutex_);
-    workersCv_.wait(lock, [this, &worker] { return stopping_ || hostTick_ >= worker.until; });
+    workersCv_.wait(lock, [this, &worker] { return stopping_ || (hostTick_ >= worker.until && turn_ == &worker); });
     worker.waiting = false;
     return !stopping_;
 }
@@ -547,12 +547,18 @@ void DesktopUtils::waitUntilHostSettled() {
 
 void DesktopUtils::advanceHostClock() {
     if (!stepped()) return;
-    {
-        std::lock_guard<std::mutex> lock(workersMutex_);
-        ++hostTick_;
+    std::unique_lock<std::mutex> lock(workersMutex_);
+    ++hostTick_;
+    // One worker at a time, oldest first: two ads whose waits end at the same tick reserve in
+    // the same order every run.
+    for (size_t i = 0; i < workers_.size() && !stopping_; ++i) {
+        Worker* w = workers_[i].get();
+        if (w->done || !w->waiting || w->until > hostTick_) continue;
+        turn_ = w;
         workersCv_.notify_all();
+        workersCv_.wait(lock, [this, w] { return stopping_ || w->done || (w->waiting && w->until > hostTick_); });
     }
-    waitUntilHostSettled();
+    turn_ = nullptr;
 }
 
 bool DesktopUtils::isAdProgressing(unsigned long ticks) const {

@@ -124,8 +124,9 @@ public:
     /// frames of a headless run do not race the host thread. Returns at once when none is starting.
     /// With ticks: waits until every ad is waiting for a later tick, or done.
     void waitUntilHostSettled();
-    /// With ticks: one tick of host time passes; returns once every ad whose wait ended has made
-    /// its step and waits again (or is done). Ads started meanwhile begin at the next tick.
+    /// With ticks: one tick of host time passes; every ad whose wait ended makes its step, one
+    /// after the other in the order they started, until it waits again (or is done). Ads
+    /// started meanwhile begin at the next tick.
     void advanceHostClock();
     /// The ticks made so far (0 without ticks).
     unsigned long hostTicks() const { return hostTick_; }
@@ -191,6 +192,7 @@ private:
     bool stopping_ = false;
     int starting_ = 0;                    // workers that have not made their first report
     std::atomic<unsigned long> hostTick_{0};  // written under workersMutex_
+    Worker* turn_ = nullptr;              // with ticks: the one worker let run now
 };
 
 }  // namespace skyhop
