@@ -3,6 +3,7 @@ package jnitest;
 import java.io.FileReader;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
 
@@ -16,8 +17,8 @@ import kit.KitRenderer;
  * A run of more than 100 m continued with a video: the demo player's first run (its script, made
  * natively with the same seed and surface) is replayed to the result panel; the continue button
  * asks the video question (tag 101), a yes from the host thread shows the video, whose shown,
- * result and close callbacks come from the host thread; the run then goes on to a second result,
- * which offers no second continue.
+ * result and close callbacks come from the host thread; the run then goes on (left and resumed
+ * in its middle) to a second result, which offers no second continue.
  */
 public final class ContinueTest {
     private ContinueTest() {}
@@ -26,6 +27,8 @@ public final class ContinueTest {
     static final String RESULT = "ResultScoreNormalView";
     // The result panel's continue button (the menu at the centre of the 320 x 568 design, third row).
     static final float CONTINUE_X = 160, CONTINUE_Y = 284 - 206 + 52 * 2;
+    // The pause panel's resume button (its third row).
+    static final float RESUME_X = 160, RESUME_Y = 284 - 206 + 112;
 
     public static void main(String[] args) throws Exception {
         TouchScript script;
@@ -33,6 +36,7 @@ public final class ContinueTest {
             script = TouchScript.parse(r, args[0]);
         }
         GameActivity.loadLibrary();
+        Probe.load();
         KitRenderer.nativeSetContext(System.getProperty("skyhop.assets"), Check.freshDir("continue").getPath(), "en");
         SkyHop.adMillis = 1;
         GameDriver d = new GameDriver(80, 142);
@@ -69,15 +73,22 @@ public final class ContinueTest {
         boolean continued = waitFrames(d, () -> countOf("hideMyBanner()", since(answered)) > 0, 30_000);
         Check.isTrue(continued, "after the video the run is continued");
         d.frames(5);
+        // The video's shown and result may reach the same frame, in either order (host thread timing).
+        List<String> calls = strings(since(mark));
+        final String shown = "sendAnalyticsEvent(\"VideoAds\", \"Show\", \"Show\", 0)";
+        Check.equal(1, Collections.frequency(calls, shown), "the video was shown once");
+        calls.remove(shown);
         Check.equal(List.of("getNetworkState()", "hideBanner()", "hideAdsResultBanner()", "showVideoAds()",
-                            "sendAnalyticsEvent(\"VideoAds\", \"Show\", \"Show\", 0)",
                             "sendAnalyticsEvent(\"VideoAds\", \"Show\", \"Success\", 0)",
                             "hideBanner()", "hideAdsResultBanner()", "hideMyBanner()", "hideBanner()"),
-                    strings(since(mark)), "yes, the video and the continue");
+                    calls, "yes, the video and the continue");
 
         // The continued run waits for a kick; the player then holds a wall until it ends again.
         int results = Collections.frequency(scenes(), RESULT);
         Check.equal(1, results, "one result before the continue");
+        d.tap(160, 60);
+        d.frames(30);
+        pausedMidRun(d);
         boolean ended = false;
         for (int attempt = 0; attempt < 4 && !ended; attempt++) {
             d.tap(160, 60);
@@ -97,6 +108,38 @@ public final class ContinueTest {
         if (Boolean.getBoolean("continue.print")) for (SkyHop.Call c : SkyHop.calls()) System.out.println(c.frame + " " + c);
         d.stop();
         Check.finish("ContinueTest");
+    }
+
+    // The application leaves and comes back in the middle of the run: while it is away no frame
+    // draws and the game asks nothing of the host; back, it draws again and holds the run on the
+    // pause panel, whose resume button lets it go on.
+    private static void pausedMidRun(GameDriver d) {
+        int mark = SkyHop.calls().size();
+        d.pause();
+        d.frames(1);
+        Check.equal(List.of("PauseView"), scenesOf(since(mark)), "leaving mid-run pauses the run");
+        int[] left = d.onGlThread(Probe::readPixels);
+        int away = SkyHop.calls().size();
+        d.frames(120);
+        Check.isTrue(Arrays.equals(left, d.onGlThread(Probe::readPixels)), "no frame draws while away");
+        Check.equal(List.of(), strings(since(away)), "no call while away");
+        d.resume();
+        d.frames(30);
+        Check.isTrue(!Arrays.equals(left, d.onGlThread(Probe::readPixels)), "frames draw again after the resume");
+        d.frames(600);
+        Check.equal(List.of("sendAnalyticsScene(\"PauseView\")", "showBanner()"), strings(since(mark)),
+                    "the run waits on the pause panel, under a banner");
+        int held = SkyHop.calls().size();
+        d.tap(RESUME_X, RESUME_Y);
+        d.frames(30);
+        Check.equal(List.of("hideAdsResultBanner()", "hideBanner()", "hideMyBanner()"), strings(since(held)),
+                    "the resume button takes the banners away");
+    }
+
+    private static List<String> scenesOf(List<SkyHop.Call> calls) {
+        List<String> out = new ArrayList<>();
+        for (SkyHop.Call c : calls) if (c.name.equals("sendAnalyticsScene")) out.add((String) c.args.get(0));
+        return out;
     }
 
     // The script's touches, frame by frame as the host plays them, until the first result shows.
