@@ -16,6 +16,8 @@
 #include "core/notification_center.h"
 #include "platform/file_utils.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,14 +33,14 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DesktopUtilsTest : ::testing::Test {
+    test_support::TempDir folder;
     std::string dir;
     std::vector<std::string> posted;  // notification names, with payloads as "name(tag,ok)" / "name(success)"
 
     void SetUp() override {
         kit::setLogToStderr(false);
-        char pattern[] = "/tmp/skyhop-desktop-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = std::string(pattern) + "/";
+        ASSERT_FALSE(folder.path().empty());
+        dir = folder.path();
         kit::FileUtils::getInstance()->setWritablePath(dir);
         // As in the program, the game's managers exist before any host thread reports.
         PLXMainManager::getGameManager();
@@ -67,8 +69,6 @@ struct DesktopUtilsTest : ::testing::Test {
         // The next test starts with a running loop whoever stopped it.
         PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
         kit::Director::getInstance()->startAnimation();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     std::string read(const std::string& file) const {

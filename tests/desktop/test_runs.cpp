@@ -14,6 +14,8 @@
 #include "platform/file_utils.h"
 #include "platform/user_default.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -50,16 +52,17 @@ std::string slurp(const std::string& path) {
 
 class SkyhopRuns : public ::testing::Test {
 protected:
+    test_support::TempDir folder;
     std::string dir;
 
     void SetUp() override {
-        char pattern[] = "/tmp/skyhop-runs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(folder.path().empty());
+        dir = folder.path();
+        dir.pop_back();  // paths below are written as dir + "/name"
     }
     void TearDown() override {
-        std::error_code ec;
-        if (!HasFailure()) fs::remove_all(dir, ec);
+        // A failed run's files stay for a look.
+        if (HasFailure()) folder.keep();
     }
 
     // Runs the program with args; env entries replace the environment's ("NAME=" with no value

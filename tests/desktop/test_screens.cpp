@@ -3,6 +3,8 @@
 // in a few edge pixels, so a small share of pixels may differ by more than a small amount.
 #include "render/image_io.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -18,7 +20,6 @@ extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kTolerance = 24;             // per channel, 0..255
 constexpr double kMaxDifferentShare = 0.004;  // of the picture's pixels
@@ -36,9 +37,9 @@ class Screens : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Screens, DocsPicturesAreUpToDate) {
     const std::string lang = GetParam();
-    char pattern[] = "/tmp/skyhop-screens-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string out = pattern;
+    test_support::TempDir folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string out = folder.path();
 
     std::string exe = SKYHOP_SCREENS_EXE;
     std::string langArg = "--lang", langValue = lang, outArg = "--out", outValue = out;
@@ -71,8 +72,8 @@ TEST_P(Screens, DocsPicturesAreUpToDate) {
         EXPECT_LE(double(differing), kMaxDifferentShare * ww * wh)
             << differing << " pixels differ: run scripts/screens, look at the pictures and commit them";
     }
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(out, ec);
+    // A failed comparison's pictures stay for a look.
+    if (HasFailure()) folder.keep();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("en", "ja", "ko"));

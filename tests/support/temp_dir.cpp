@@ -20,7 +20,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    if (path_.empty()) return;
+    if (path_.empty() || keep_) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -18,11 +18,14 @@ public:
 
     /// The folder, ending with '/' ("" when it could not be made).
     const std::string& path() const { return path_; }
+    /// Leaves the folder in place when the object dies (to look at what a failed test left).
+    void keep() { keep_ = true; }
     /// Writes rel (making its folders) with the given bytes; returns the full path.
     std::string write(const std::string& rel, const std::string& bytes) const;
 
 private:
     std::string path_;
+    bool keep_ = false;
 };
 
 /// Writes text to path (a plain write: the test sets up files).
