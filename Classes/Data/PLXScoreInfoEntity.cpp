@@ -34,12 +34,7 @@ const picojson::value* numberMember(const picojson::object& obj, const char* key
 
 PLXScoreInfoEntity* PLXScoreInfoEntity::create() {
     auto* et = new PLXScoreInfoEntity();
-    if (!et->init()) {
-        et->release();
-        return nullptr;
-    }
-    et->autorelease();
-    return et;
+    return kit::autoreleasedOrNull(et, et->init());
 }
 
 bool PLXScoreInfoEntity::init() {

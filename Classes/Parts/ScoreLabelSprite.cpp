@@ -60,12 +60,7 @@ void characterName(char c, std::string& name) {
 
 ScoreLabelSprite* ScoreLabelSprite::create() {
     auto* label = new ScoreLabelSprite();
-    if (label->init()) {
-        label->autorelease();
-        return label;
-    }
-    label->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(label, label->init());
 }
 
 ScoreLabelSprite::~ScoreLabelSprite() {

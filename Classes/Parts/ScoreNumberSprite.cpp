@@ -4,12 +4,7 @@
 
 ScoreNumberSprite* ScoreNumberSprite::create() {
     auto* part = new ScoreNumberSprite();
-    if (part->init()) {
-        part->autorelease();
-        return part;
-    }
-    part->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(part, part->init());
 }
 
 bool ScoreNumberSprite::init() {

@@ -12,12 +12,7 @@ constexpr float kShrinkSeconds = 0.05f;
 
 ScorePartSprite* ScorePartSprite::create() {
     auto* part = new ScorePartSprite();
-    if (part->init()) {
-        part->autorelease();
-        return part;
-    }
-    part->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(part, part->init());
 }
 
 ScorePartSprite::~ScorePartSprite() {

@@ -11,12 +11,7 @@ constexpr const char* kHeldReplayTimer = "BaseScene::invokeCallback";
 
 BaseScene* BaseScene::create() {
     auto* scene = new BaseScene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(scene, scene->init());
 }
 
 bool BaseScene::init() {

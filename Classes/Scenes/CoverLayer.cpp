@@ -16,12 +16,7 @@
 
 CoverLayer* CoverLayer::create() {
     auto* layer = new CoverLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 bool CoverLayer::init() {

@@ -10,12 +10,7 @@
 
 PLXBaseLayer* PLXBaseLayer::create() {
     auto* layer = new PLXBaseLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 PLXBaseLayer::PLXBaseLayer() {

@@ -50,12 +50,7 @@ kit::Sprite* addPicture(kit::Node* parent, const char* frame, int tag) {
 
 PLXGameBgLayer* PLXGameBgLayer::create() {
     auto* layer = new PLXGameBgLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 PLXGameBgLayer::~PLXGameBgLayer() { clouds.clear(); }

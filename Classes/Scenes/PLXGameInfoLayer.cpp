@@ -73,12 +73,7 @@ kit::Sprite* pictureOf(const char* frame) {
 
 PLXGameInfoLayer* PLXGameInfoLayer::create() {
     auto* layer = new PLXGameInfoLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 bool PLXGameInfoLayer::init() {

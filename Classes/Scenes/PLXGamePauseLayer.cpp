@@ -29,12 +29,7 @@ void playTapSound() {
 
 PLXGamePauseLayer* PLXGamePauseLayer::create() {
     auto* layer = new PLXGamePauseLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 float PLXGamePauseLayer::buttonBaseY() {

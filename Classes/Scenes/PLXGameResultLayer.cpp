@@ -62,12 +62,7 @@ void activeScores(double& score, double& best) {
 
 PLXGameResultLayer* PLXGameResultLayer::create() {
     auto* layer = new PLXGameResultLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 PLXGameResultLayer::~PLXGameResultLayer() = default;

@@ -78,12 +78,7 @@ void PLXGameScene::clearSharedInstance() {
 
 PLXGameScene* PLXGameScene::create() {
     auto* scene = new PLXGameScene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(scene, scene->init());
 }
 
 PLXGameScene::~PLXGameScene() {

@@ -14,12 +14,7 @@
 
 PLXHowtoLayer* PLXHowtoLayer::create() {
     auto* layer = new PLXHowtoLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 bool PLXHowtoLayer::init() {

@@ -5,12 +5,7 @@
 
 PLXHowtoScene* PLXHowtoScene::create() {
     auto* scene = new PLXHowtoScene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(scene, scene->init());
 }
 
 bool PLXHowtoScene::init() {

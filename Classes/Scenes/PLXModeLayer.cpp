@@ -46,12 +46,7 @@ void addLock(kit::Node* item, const char* caption) {
 
 PLXModeLayer* PLXModeLayer::create() {
     auto* layer = new PLXModeLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 bool PLXModeLayer::init() {

@@ -5,12 +5,7 @@
 
 PLXModeScene* PLXModeScene::create() {
     auto* scene = new PLXModeScene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(scene, scene->init());
 }
 
 bool PLXModeScene::init() {

@@ -22,12 +22,7 @@
 
 PLXTopLayer* PLXTopLayer::create() {
     auto* layer = new PLXTopLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    layer->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(layer, layer->init());
 }
 
 bool PLXTopLayer::init() {

@@ -5,12 +5,7 @@
 
 PLXTopScene* PLXTopScene::create() {
     auto* scene = new PLXTopScene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
+    return kit::autoreleasedOrNull(scene, scene->init());
 }
 
 bool PLXTopScene::init() {
