@@ -219,6 +219,8 @@ bool Atlas::parse(const std::string& text, std::string* error) {
         if (part == Part::Page) {
             if (indented || line.find(':') != std::string::npos) return fail("expected the page image name");
             pageName_ = trim(line);
+            // A line of nothing but control characters trims to nothing: that names no image.
+            if (pageName_.empty()) return fail("expected the page image name");
             part = Part::Header;
         } else if (!indented && splitKeyValue(line, key, value)) {
             if (part != Part::Header) return fail("header line \"" + key + "\" after the first region");

@@ -61,6 +61,7 @@ TEST(AtlasReader, RejectsBrokenFilesWithTheLineAndLeavesNothingBehind) {
         {"empty", "", "empty"},
         {"only blank lines", "\n  \n\n", "empty"},
         {"no page line", "size: 16, 16\n" + region, "line 1: expected the page image name"},
+        {"page line of control characters", "\r\t\nsize: 128, 25  ", "line 1: expected the page image name"},
         {"no size line", "p.png\n" + region, "no size line"},
         {"size with one number", "p.png\nsize: 16\n" + region, "line 2: bad page size"},
         {"size not a number", "p.png\nsize: 16, x\n", "bad page size"},
