@@ -123,7 +123,7 @@ public final class BridgeTest {
                 return null;
             });
             final int round = i;
-            boolean done = waitFrames(d, () -> videoEnds() >= round, 30_000);
+            boolean done = Frames.until(d, () -> videoEnds() >= round, 30_000);
             Check.isTrue(done, "round " + i + ": the video's end was replayed");
             if (!done) break;
         }
@@ -145,24 +145,6 @@ public final class BridgeTest {
             if (label.equals("Success") || label.equals("Error")) n++;
         }
         return n;
-    }
-
-    // Frames while the host thread works, until condition holds or maxMillis have passed (the
-    // host thread may be slow to get a processor on a busy machine; frames cannot tell).
-    private static boolean waitFrames(GameDriver d, java.util.function.BooleanSupplier condition, long maxMillis) {
-        final long end = System.nanoTime() + maxMillis * 1_000_000L;
-        for (int i = 0; System.nanoTime() < end; i++) {
-            if (condition.getAsBoolean()) return true;
-            d.frames(1);
-            if (i % 10 == 9) {
-                try {
-                    Thread.sleep(1);
-                } catch (InterruptedException e) {
-                    return false;
-                }
-            }
-        }
-        return condition.getAsBoolean();
     }
 
     private static void secondInit(GameDriver d) {

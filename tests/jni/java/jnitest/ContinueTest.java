@@ -70,7 +70,7 @@ public final class ContinueTest {
         mark = SkyHop.calls().size();
         Check.isTrue(SkyHop.answerOldestDialog(true), "the question is open to answer");
         final int answered = mark;
-        boolean continued = waitFrames(d, () -> countOf("hideMyBanner()", since(answered)) > 0, 30_000);
+        boolean continued = Frames.until(d, () -> countOf("hideMyBanner()", since(answered)) > 0, 30_000);
         Check.isTrue(continued, "after the video the run is continued");
         d.frames(5);
         // The video's shown and result may reach the same frame, in either order (host thread timing).
@@ -204,23 +204,5 @@ public final class ContinueTest {
         List<String> out = new ArrayList<>();
         for (SkyHop.Call c : SkyHop.callsNamed("sendAnalyticsScene")) out.add((String) c.args.get(0));
         return out;
-    }
-
-    // Frames while the host thread works, until condition holds or maxMillis have passed (a
-    // bound for a busy machine only: what is checked does not depend on the clock).
-    private static boolean waitFrames(GameDriver d, java.util.function.BooleanSupplier condition, long maxMillis) {
-        final long end = System.nanoTime() + maxMillis * 1_000_000L;
-        for (int i = 0; System.nanoTime() < end; i++) {
-            if (condition.getAsBoolean()) return true;
-            d.frames(1);
-            if (i % 10 == 9) {
-                try {
-                    Thread.sleep(1);
-                } catch (InterruptedException e) {
-                    return false;
-                }
-            }
-        }
-        return condition.getAsBoolean();
     }
 }
