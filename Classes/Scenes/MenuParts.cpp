@@ -1,5 +1,10 @@
 #include "Scenes/MenuParts.h"
 
+#include "Managers/PLXGameManager.h"
+#include "Managers/PLXMainManager.h"
+
+#include "core/director.h"
+#include "nodes/scene.h"
 #include "nodes/sprite.h"
 
 kit::Sprite* menuFrameSprite(const std::string& name) {
@@ -10,4 +15,10 @@ kit::Sprite* menuFrameSprite(const std::string& name) {
 kit::MenuItemSprite* menuFrameItem(const std::string& normal, const std::string& selected,
                                    const kit::MenuCallback& callback) {
     return kit::MenuItemSprite::create(menuFrameSprite(normal), menuFrameSprite(selected), callback);
+}
+
+void changeMenuScene(kit::Scene* next, bool& transitioning) {
+    if (!next) return;
+    kit::Director::getInstance()->replaceScene(PLXMainManager::getGameManager()->getTransition(next));
+    transitioning = true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace kit {
+class Scene;
 class Sprite;
 }
 
@@ -16,3 +17,7 @@ kit::Sprite* menuFrameSprite(const std::string& name);
 /// A button of two frames: normal, and selected while pressed (autoreleased).
 kit::MenuItemSprite* menuFrameItem(const std::string& normal, const std::string& selected,
                                    const kit::MenuCallback& callback);
+/// Replaces the running scene with next through the game's cross-fade and marks the screen as
+/// changing (transitioning), so later taps change nothing; a null next (a scene that could not be
+/// built) changes nothing.
+void changeMenuScene(kit::Scene* next, bool& transitioning);

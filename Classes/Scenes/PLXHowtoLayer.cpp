@@ -57,16 +57,12 @@ void PLXHowtoLayer::onStartTapped(kit::MenuItem* item) {
     if (transitioning) return;
     PLXMainManager::getSoundManager()->playEff(0);
     PLXGameScene* next = PLXGameScene::createSharedInstance();
-    if (!next) return;
-    kit::Director::getInstance()->replaceScene(PLXMainManager::getGameManager()->getTransition(next));
-    transitioning = true;
+    changeMenuScene(next, transitioning);
 }
 
 void PLXHowtoLayer::onTopTapped(kit::MenuItem* item) {
     if (transitioning) return;
     PLXMainManager::getSoundManager()->playEff(0);
     PLXTopScene* next = PLXTopScene::create();
-    if (!next) return;
-    kit::Director::getInstance()->replaceScene(PLXMainManager::getGameManager()->getTransition(next));
-    transitioning = true;
+    changeMenuScene(next, transitioning);
 }

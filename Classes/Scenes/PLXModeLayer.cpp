@@ -153,18 +153,14 @@ void PLXModeLayer::onStartTapped(kit::MenuItem* item) {
         common->isHowtoBeforePlay = true;
         next = PLXHowtoScene::create();
     }
-    if (!next) return;
-    kit::Director::getInstance()->replaceScene(game->getTransition(next));
-    transitioning = true;
+    changeMenuScene(next, transitioning);
 }
 
 void PLXModeLayer::onTopTapped(kit::MenuItem* item) {
     if (transitioning) return;
     PLXMainManager::getSoundManager()->playEff(0);
     PLXTopScene* next = PLXTopScene::create();
-    if (!next) return;
-    kit::Director::getInstance()->replaceScene(PLXMainManager::getGameManager()->getTransition(next));
-    transitioning = true;
+    changeMenuScene(next, transitioning);
 }
 
 void PLXModeLayer::updateRankSpr(kit::Sprite* sprite, GameMode mode) {

@@ -123,9 +123,7 @@ void PLXTopLayer::onGameTapped(kit::MenuItem* item) {
     if (transitioning) return;
     PLXMainManager::getSoundManager()->playEff(0);
     PLXModeScene* next = PLXModeScene::create();
-    if (!next) return;
-    kit::Director::getInstance()->replaceScene(PLXMainManager::getGameManager()->getTransition(next));
-    transitioning = true;
+    changeMenuScene(next, transitioning);
 }
 
 void PLXTopLayer::onSoundTapped(kit::MenuItem* item) {
@@ -143,9 +141,7 @@ void PLXTopLayer::onHowtoTapped(kit::MenuItem* item) {
     PLXMainManager::getGameManager()->commonEt->isHowtoBeforePlay = false;
     PLXMainManager::getSoundManager()->playEff(0);
     PLXHowtoScene* next = PLXHowtoScene::create();
-    if (!next) return;
-    kit::Director::getInstance()->replaceScene(PLXMainManager::getGameManager()->getTransition(next));
-    transitioning = true;
+    changeMenuScene(next, transitioning);
 }
 
 void PLXTopLayer::onRankTapped(kit::MenuItem* item) {
