@@ -79,24 +79,24 @@ void GameApp::end() {
 
 bool GameApp::applicationDidFinishLaunching() {
     kit::Director* director = kit::Director::getInstance();
-    // 1.
+    // 1. The host's view; no frame statistics.
     director->setOpenGLView(g_sharedView);
     director->setDisplayStats(false);
-    // 2.
+    // 2. Sixty frames a second.
     director->setAnimationInterval(1.0 / 60.0);
     // 3. The design width stays 320 points; the height follows the screen.
     const kit::Size frame = director->getOpenGLView()->getFrameSize();
     director->setDesignResolutionSize(kDesignWidth, frame.height / (frame.width / kDesignWidth),
                                       kit::ResolutionPolicy::FIXED_WIDTH);
-    // 4.
+    // 4. The pictures are drawn at twice the point size.
     director->setContentScaleFactor(kContentScale);
-    // 5.
+    // 5. The 2x pictures first.
     kit::FileUtils::getInstance()->setSearchResolutionsOrder({"hd"});
-    // 6.
+    // 6. The records.
     PLXMainManager::getGameManager()->loadData();
-    // 7.
+    // 7. The app data and the ad configuration.
     AppData::sharedInstance()->loadData();
-    // 8.
+    // 8. The sound effects.
     PLXMainManager::getSoundManager()->preloadSound();
     // 9. A sheet that cannot be read leaves its pictures out; the game still starts.
     kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
@@ -107,11 +107,11 @@ bool GameApp::applicationDidFinishLaunching() {
             kit::log("GameApp: the sprite sheet %s could not be read", plist.c_str());
         }
     }
-    // 10.
+    // 10. The title is the first scene, without a transition.
     PLXTopScene* scene = PLXTopScene::create();
     if (!scene) return false;
     director->runWithScene(scene);
-    // 11.
+    // 11. Started.
     return true;
 }
 

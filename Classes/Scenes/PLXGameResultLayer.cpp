@@ -323,11 +323,11 @@ void PLXGameResultLayer::showResult() {
     // 6. Confetti of an earlier result.
     removeChildByTag(kTagConfetti1);
     removeChildByTag(kTagConfetti2);
-    // 7.
+    // 7. The rank image.
     showRank();
     // 8. The very first play is never celebrated.
     newRecord = best > 0.0 && score == best && manager()->getPlayCount() >= 2;
-    // 9.
+    // 9. Nothing to count up: the buttons at once.
     if (buttonsNow) showButton();
 }
 
@@ -364,7 +364,7 @@ void PLXGameResultLayer::onScoreLabelEnded(ScoreLabelSprite* label) {
 void PLXGameResultLayer::showBestScore() {
     const kit::Size screen = Utils::getScreenSize();
     const kit::Vec2 centre = Utils::getCenterPos();
-    // 1.
+    // 1. Both labels in the record colour.
     colourLabel(getScoreLabel(), kColorRecord);
     colourLabel(getBestScoreLabel(), kColorRecord);
     // 2. The new-record badge.
@@ -401,14 +401,14 @@ void PLXGameResultLayer::showBestScore() {
     }
     // 5. The review prompt, once, from the 20th play on.
     manager()->updateReview();
-    // 6.
+    // 6. The hand clap.
     sound()->playEff(5);
 }
 
 void PLXGameResultLayer::showButton() {
     kit::Node* menu = getChildByTag(kTagMenu);
     if (!menu) return;
-    // 1.
+    // 1. The result menu shows.
     menu->setVisible(true);
     // 2. The continue button and its badge.
     double score = 0.0, best = 0.0;

@@ -65,13 +65,13 @@ void ClipRectNode::visit(kit::Renderer* renderer, const kit::AffineTransform& pa
         kit::Node::visit(renderer, parentToWorld);
         return;
     }
-    // 4.
+    // 4. This node takes the next stencil bit.
     ++layer;
     const uint32_t mask = 1u << layer;
     const uint32_t maskLE = mask | (mask - 1u);
-    // 5.
+    // 5. Keep the stencil state to put back at the end.
     const kit::StencilState saved = renderer->getStencilState();
-    // 6.
+    // 6. Stencil testing on.
     kit::StencilState s = saved;
     s.enabled = true;
     renderer->setStencilState(s);
@@ -115,7 +115,7 @@ void ClipRectNode::visit(kit::Renderer* renderer, const kit::AffineTransform& pa
     s.fail = s.depthFail = s.depthPass = GL_KEEP;
     renderer->setStencilState(s);
     kit::Node::visit(renderer, parentToWorld);
-    // 13.
+    // 13. The stencil state as it was, and the bit given back.
     renderer->setStencilState(saved);
     --layer;
 }
