@@ -63,6 +63,7 @@ struct OptionSpec {
 const std::vector<OptionSpec>& optionTable() {
     static const std::vector<OptionSpec> table = {
         {"--headless", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.headless = true; }},
+        {"--no-draw", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.noDraw = true; }},
         {"--autoplay", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.autoplay = true; }},
         {"--offline", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.offline = true; }},
         {"--no-video-stock", false,
@@ -258,6 +259,9 @@ bool parseDesktopArguments(const std::vector<std::string>& args, DesktopOptions*
     if (message.empty() && o.autoplay && !o.scriptPath.empty()) {
         message = "--autoplay and --script exclude each other";
     }
+    if (message.empty() && o.noDraw && (!o.shots.empty() || !o.shotsDir.empty())) {
+        message = "--no-draw draws no pictures for --shot or --shots";
+    }
     if (!message.empty()) {
         if (error) *error = message;
         return false;
@@ -280,6 +284,8 @@ std::string desktopUsage() {
            "--headless (also when there is no display). Prints one summary line per run.\n"
            "\n"
            "  --headless               render off-screen through EGL, fixed 1/60 s frames\n"
+           "  --no-draw                headless without GL: the same frames and summary lines,\n"
+           "                           nothing drawn (for long unattended runs)\n"
            "  --autoplay               the demo player plays: title, mode select, runs and back\n"
            "  --runs N                 the demo player plays N runs, retrying from the result\n"
            "                           panel (default 1)\n"

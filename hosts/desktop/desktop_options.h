@@ -18,6 +18,7 @@ struct ShotRequest {
 /// Everything the command line can set. Defaults are what the program does without arguments.
 struct DesktopOptions {
     bool headless = false;            ///< --headless (also implied when there is no display)
+    bool noDraw = false;              ///< --no-draw: headless on the null view, nothing drawn
     GameMode mode = kGameModeNormal;  ///< --mode normal|hard|time: the demo player's mode
     bool autoplay = false;            ///< --autoplay
     unsigned runs = 1;                ///< --runs N: runs the demo player plays

@@ -153,7 +153,10 @@ private:
 };
 
 bool Program::openView() {
-    if (headless_) {
+    if (opts_.noDraw) {
+        // The engine's null view: the scene is updated and its quads counted, nothing drawn.
+        view_ = kit::GLView::createNull();
+    } else if (headless_) {
         kit::OffscreenView* view = kit::OffscreenView::create(opts_.width, opts_.height);
         if (!view) {
             std::fprintf(stderr, "skyhop: no GL: the off-screen EGL context could not be made\n");
@@ -608,7 +611,7 @@ int runDesktop(int argc, char** argv) {
         }
     }
 
-    const bool headless = options.headless || !hasDisplay();
+    const bool headless = options.headless || options.noDraw || !hasDisplay();
     Program program(options, std::move(script), headless);
     return program.run(startedAt);
 }

@@ -88,6 +88,11 @@ TEST(DesktopOptions, GoodLinesSetWhatTheySay) {
              EXPECT_DOUBLE_EQ(o.adSeconds, 0.5);
          }},
         {"--help", [](const skyhop::DesktopOptions& o) { EXPECT_TRUE(o.help); }},
+        {"--no-draw --autoplay --linger 5",
+         [](const skyhop::DesktopOptions& o) {
+             EXPECT_TRUE(o.noDraw);
+             EXPECT_EQ(o.linger, 5u);
+         }},
     };
     for (const GoodLine& c : table) {
         SCOPED_TRACE(c.line);
@@ -133,6 +138,9 @@ TEST(DesktopOptions, BadLinesAreRefusedWithAReason) {
         {"--lang=", "--lang needs a language code"},
         {"--script=", "--script needs a file name"},
         {"--autoplay --script taps.txt", "exclude each other"},
+        // Nothing is drawn, so there is no picture to save.
+        {"--no-draw --shot 30:a.png", "--no-draw draws no pictures"},
+        {"--shots out --no-draw", "--no-draw draws no pictures"},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.line);
@@ -149,7 +157,7 @@ TEST(DesktopOptions, UsageNamesEveryOption) {
     const std::string usage = skyhop::desktopUsage();
     for (const char* name : {"--mode", "--headless", "--autoplay", "--script", "--frames", "--seed", "--shot ",
                              "--shots ", "--shots-every", "--linger", "--size", "--lang", "--offline",
-                             "--no-video-stock", "--ad-seconds", "--physics", "--quiet", "--help"}) {
+                             "--no-video-stock", "--ad-seconds", "--physics", "--quiet", "--help", "--no-draw"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

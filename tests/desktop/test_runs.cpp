@@ -431,6 +431,39 @@ TEST_F(SkyhopRuns, TheSameSeedPlaysTheSameRunsThroughTheMenus) {
     EXPECT_EQ(a.out, b.out);
 }
 
+TEST_F(SkyhopRuns, UndrawnRunsPlayTheSameFramesAsDrawnOnes) {
+    // The demo player through the menus and two runs, and a script into a run: --no-draw gives
+    // the same summary lines and the same number of frames as drawing them.
+    const std::string script = dir + "/script.txt";
+    std::ofstream(script) << kToFirstRun << "130 tap\n190 tap\n260 tap\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--autoplay", "--runs", "2", "--mode", "hard", "--seed", "4", "--size", "40x71"},
+        {"--script", script, "--seed", "3", "--frames", "900", "--size", "40x71"},
+    };
+    const std::regex drawn("skyhop: (\\d+) frames in ");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string data = dir + "/data" + std::to_string(i);
+        if (i == 0) {  // the hard mode is open
+            writeRecords(data + "-drawn", 600.0, true, true);
+            writeRecords(data + "-undrawn", 600.0, true, true);
+        }
+        std::vector<std::string> drawnArgs = cases[i], undrawnArgs = cases[i];
+        drawnArgs.push_back("--headless");
+        undrawnArgs.push_back("--no-draw");
+        const Result a = run(drawnArgs, {{"SKYHOP_DATA_DIR", data + "-drawn"}});
+        const Result b = run(undrawnArgs, {{"SKYHOP_DATA_DIR", data + "-undrawn"}});
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(b.status, 0) << b.err;
+        EXPECT_FALSE(matchingLines(a.out, std::regex("skyhop: mode=.*")).empty()) << a.out;
+        EXPECT_EQ(b.out, a.out);
+        std::smatch fa, fb;
+        ASSERT_TRUE(std::regex_search(a.err, fa, drawn)) << a.err;
+        ASSERT_TRUE(std::regex_search(b.err, fb, drawn)) << b.err;
+        EXPECT_EQ(fb[1], fa[1]);
+    }
+}
+
 TEST_F(SkyhopRuns, TheModesOpenAtTheirNormalBests) {
     // The title turns the normal best into the unlocks; a locked mode is tried, then the normal one
     // is played.
