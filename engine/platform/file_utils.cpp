@@ -28,31 +28,78 @@ bool isRegularFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool readWholeFile(const std::string& path, std::string* out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
+std::string describeType(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory, not a regular file";
+    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+    if (S_ISCHR(mode)) return "a character device, not a regular file";
+    if (S_ISBLK(mode)) return "a block device, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    return "not a regular file";
+}
+
+std::string describeOpenError(const std::string& path, int err) {
+    if (err == ENOENT) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "a dangling link (its target is missing)";
+        return "missing";
     }
+    if (err == EACCES || err == EPERM) return "permission denied";
+    if (err == ELOOP) return "a link loop";
+    return std::strerror(err);
+}
+
+}  // namespace
+
+bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string* out, std::string* reason) {
     out->clear();
+    auto refuse = [&](std::string text) {
+        out->clear();
+        out->shrink_to_fit();
+        if (reason) *reason = std::move(text);
+        return false;
+    };
+    if (path.empty()) return refuse("no path");
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(describeOpenError(path, errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return refuse(std::string("cannot stat: ") + std::strerror(e));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(describeType(st.st_mode));
+    }
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return refuse(std::to_string(static_cast<long long>(st.st_size)) + " bytes, more than the " +
+                      std::to_string(maxBytes) + " allowed");
+    }
     out->reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int e = errno;
             ::close(fd);
-            out->clear();
-            return false;
+            return refuse(std::string("cannot be read whole: ") + std::strerror(e));
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (out->size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            return refuse("grew past the " + std::to_string(maxBytes) + " bytes allowed while it was read");
+        }
         out->append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
     return true;
 }
+
+namespace {
 
 bool writeAll(int fd, const char* p, size_t size) {
     while (size > 0) {
@@ -176,18 +223,45 @@ bool FileUtils::isFileExist(const std::string& nameOrPath) const {
     return !resolvePath(nameOrPath).empty();
 }
 
-std::string FileUtils::getStringFromFile(const std::string& nameOrPath) const {
-    const std::string path = resolvePath(nameOrPath);
-    std::string text;
-    if (path.empty() || !readWholeFile(path, &text)) return "";
-    return text;
+std::string FileUtils::resolveForRead(const std::string& nameOrPath) const {
+    std::string path = resolvePath(nameOrPath);
+    if (!path.empty() || nameOrPath.empty()) return path;
+    // No regular file by that name: the first thing that stands there instead (a directory, a
+    // FIFO, a dangling link) is read so that its refusal says what it is.
+    struct stat st;
+    if (isAbsolutePath(nameOrPath)) return ::lstat(nameOrPath.c_str(), &st) == 0 ? nameOrPath : "";
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> folders;
+    if (searchPaths_.empty()) folders.push_back(resourceRoot_);
+    for (const auto& p : searchPaths_) folders.push_back(isAbsolutePath(p) ? withSlash(p) : resourceRoot_ + withSlash(p));
+    for (const auto& folder : folders) {
+        for (const auto& res : resolutions_)
+            if (::lstat((folder + res + nameOrPath).c_str(), &st) == 0) return folder + res + nameOrPath;
+        if (::lstat((folder + nameOrPath).c_str(), &st) == 0) return folder + nameOrPath;
+    }
+    return "";
 }
 
-std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath) const {
-    const std::string path = resolvePath(nameOrPath);
-    std::string bytes;
-    if (path.empty() || !readWholeFile(path, &bytes)) return {};
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+bool FileUtils::readFile(const std::string& nameOrPath, size_t maxBytes, std::string* out, std::string* reason) const {
+    const std::string path = resolveForRead(nameOrPath);
+    if (path.empty()) {
+        out->clear();
+        if (reason) *reason = "not found";
+        return false;
+    }
+    return readRegularFile(path, maxBytes, out, reason);
+}
+
+std::string FileUtils::getStringFromFile(const std::string& nameOrPath, size_t maxBytes) const {
+    std::string text, reason;
+    if (readFile(nameOrPath, maxBytes, &text, &reason)) return text;
+    if (reason != "not found") log("FileUtils: refused %s: %s", resolveForRead(nameOrPath).c_str(), reason.c_str());
+    return "";
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath, size_t maxBytes) const {
+    const std::string text = getStringFromFile(nameOrPath, maxBytes);
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 std::string FileUtils::getWritablePath() const {

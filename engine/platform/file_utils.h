@@ -37,10 +37,25 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     /// Whether the name resolves to a regular file (or the absolute path is one).
     bool isFileExist(const std::string& nameOrPath) const;
-    /// The whole file as text; "" when it is missing or unreadable.
-    std::string getStringFromFile(const std::string& nameOrPath) const;
-    /// The whole file as bytes; empty when it is missing or unreadable.
-    std::vector<uint8_t> getDataFromFile(const std::string& nameOrPath) const;
+    /// Size limits by kind of file: far above anything the game ships or writes, low enough that
+    /// a file linked to a device or grown without end is refused before it eats the memory.
+    static constexpr size_t kMaxTextBytes = 8u << 20;    // plists, skeletons, atlases, fonts, texts
+    static constexpr size_t kMaxImageBytes = 64u << 20;  // compressed pictures
+    static constexpr size_t kMaxStoreBytes = 16u << 20;  // the player's settings and records
+
+    /// Reads the whole regular file at path (no search) into *out. The open never blocks (a FIFO
+    /// or a device is refused, not waited on); a directory, a dangling link, a file larger than
+    /// maxBytes, or one that cannot be read to its end is refused. On refusal *reason (if given)
+    /// says why in words ("a FIFO, not a regular file", "permission denied", ...), *out is empty.
+    static bool readRegularFile(const std::string& path, size_t maxBytes, std::string* out, std::string* reason);
+    /// The whole file as text; "" when it is missing or refused (a refusal is logged with the
+    /// file and its reason; a plain missing name is not, callers say what was missing).
+    std::string getStringFromFile(const std::string& nameOrPath, size_t maxBytes = kMaxTextBytes) const;
+    /// The whole file as bytes; empty when it is missing or refused (logged as above).
+    std::vector<uint8_t> getDataFromFile(const std::string& nameOrPath, size_t maxBytes = kMaxImageBytes) const;
+    /// Like getStringFromFile, with the refusal's reason in *reason instead of the log
+    /// ("not found" for a name that resolves to nothing). False when refused or missing.
+    bool readFile(const std::string& nameOrPath, size_t maxBytes, std::string* out, std::string* reason) const;
 
     /// The folder of the player's data, ending with '/', made on first use; "" (the current
     /// folder) until the host sets one, as every host does before its first save.
@@ -74,6 +89,7 @@ public:
 private:
     FileUtils();
     std::string resolvePath(const std::string& nameOrPath) const;
+    std::string resolveForRead(const std::string& nameOrPath) const;
 
     mutable std::mutex mutex_;
     std::string resourceRoot_;

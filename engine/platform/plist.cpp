@@ -376,9 +376,9 @@ Dictionary* readDictionaryFromFile(const std::string& nameOrPath) {
         log("plist: file not found: %s", nameOrPath.c_str());
         return nullptr;
     }
-    const std::string text = fu->getStringFromFile(path);
-    std::string error;
-    Dictionary* d = parseDictionary(text.data(), text.size(), &error);
+    std::string text, error;
+    Dictionary* d = nullptr;
+    if (fu->readFile(path, FileUtils::kMaxTextBytes, &text, &error)) d = parseDictionary(text.data(), text.size(), &error);
     if (!d) log("plist: cannot read %s: %s", path.c_str(), error.c_str());
     return d;
 }

@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace kit {
 
@@ -22,17 +20,6 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The whole file, or false when it cannot be read.
-bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return false;
-    *text = out.str();
-    return true;
-}
-
 }  // namespace
 
 PlistStore::PlistStore(std::string owner, std::string what) : owner_(std::move(owner)), what_(std::move(what)) {}
@@ -42,10 +29,8 @@ Dictionary* PlistStore::load(const std::string& path) {
     if (!pathExists(path)) return Dictionary::create();
     std::string text, error;
     Dictionary* loaded = nullptr;
-    if (readFile(path, &text)) {
+    if (FileUtils::readRegularFile(path, FileUtils::kMaxStoreBytes, &text, &error)) {
         loaded = plist::parseDictionary(text.data(), text.size(), &error);
-    } else {
-        error = "the file cannot be opened";
     }
     if (loaded) return loaded;
     // Starting empty is fine; writing the empty dictionary over the player's file is not.

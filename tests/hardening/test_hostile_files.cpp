@@ -1,0 +1,211 @@
+// Every reader of outside files against the same table of bad files: nothing blocks, nothing is
+// read without bound, the log names the file and what is wrong with it, and a bad file of the
+// player's is kept aside and never written over.
+
+#include "Data/BaseData.h"
+#include "TestOsUtils.h"
+#include "base/autorelease_pool.h"
+#include "base/dictionary.h"
+#include "base/log.h"
+#include "base/value.h"
+#include "game_fixture.h"
+#include "hostile_files.h"
+#include "log_lines.h"
+#include "platform/file_utils.h"
+#include "platform/user_default.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using test_support::HostileFile;
+using test_support::hostileFiles;
+using test_support::linesContaining;
+
+namespace {
+
+const char* const kGoodPlist =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+    "  <key>x_kept</key><string>a value long enough to be cut in half</string>\n"
+    "  <key>x_other</key><string>another value of the player's</string>\n</dict>\n</plist>\n";
+
+// A reader that blocks on a FIFO would hang the suite: end it with a clear failure instead.
+class NoHang {
+public:
+    NoHang() { ::alarm(60); }
+    ~NoHang() { ::alarm(0); }
+};
+
+std::vector<std::string> asideFiles(const std::string& dir, const std::string& name) {
+    return test_support::filesStartingWith(dir, name + ".unreadable-");
+}
+
+// Whether path holds the same kind of thing (FIFO, directory, link, file) as mode.
+bool sameKind(const std::string& path, mode_t mode) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == (mode & S_IFMT);
+}
+
+// --- the file layer --------------------------------------------------------------------------
+
+class FileLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::setLogToStderr(false);
+        fu->resetToDefaults();
+        fu->setResourceRoot(dir.path());
+        test_support::chownToNobody(dir.path());
+    }
+    void TearDown() override {
+        fu->resetToDefaults();
+        kit::setLogToStderr(true);
+    }
+    kit::FileUtils* fu = kit::FileUtils::getInstance();
+    test_support::TempDir dir;
+    NoHang noHang;
+};
+
+TEST_F(FileLayerTest, EveryBadFileIsRefusedWithItsReasonAndNothingBlocks) {
+    const size_t limit = 4096;
+    for (const HostileFile& f : hostileFiles()) {
+        if (!*f.reason) continue;  // the bytes are for the reader's parser to judge
+        SCOPED_TRACE(f.kind);
+        const std::string path = dir.path() + "asset.plist";
+        ASSERT_TRUE(test_support::makeHostileFile(f, path, kGoodPlist, limit));
+        const std::string failure = test_support::runAs(f.unprivileged, [&]() -> std::string {
+            std::string out = "left over", reason;
+            if (kit::FileUtils::readRegularFile(path, limit, &out, &reason)) return "read";
+            if (!out.empty()) return "bytes kept after a refusal";
+            if (reason.find(f.reason) == std::string::npos) return "reason \"" + reason + "\"";
+            // By name through the search paths, as the game's readers ask: one log line.
+            kit::ScopedLogCapture log;
+            if (!fu->getStringFromFile("asset.plist", limit).empty()) return "read by name";
+            const auto lines = linesContaining(log, "FileUtils: refused " + path + ": ");
+            if (lines.size() != 1 || lines[0].find(f.reason) == std::string::npos)
+                return "log: " + (log.lines().empty() ? std::string("nothing") : log.lines()[0]);
+            return "";
+        });
+        EXPECT_EQ(failure, "");
+    }
+    // Missing is not a refusal: callers say what was missing.
+    kit::ScopedLogCapture log;
+    EXPECT_EQ(fu->getStringFromFile("nothing-here.plist"), "");
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(FileLayerTest, AFileAtTheLimitIsReadWhole) {
+    const std::string bytes(4096, 'x');
+    const std::string path = dir.write("edge.txt", bytes);
+    std::string out, reason;
+    ASSERT_TRUE(kit::FileUtils::readRegularFile(path, bytes.size(), &out, &reason)) << reason;
+    EXPECT_EQ(out, bytes);
+    EXPECT_FALSE(kit::FileUtils::readRegularFile(path, bytes.size() - 1, &out, &reason));
+    EXPECT_NE(reason.find("4096 bytes, more than the 4095 allowed"), std::string::npos) << reason;
+}
+
+// A BaseData of no particular kind (the class itself has no factory).
+class PlainData : public BaseData {
+public:
+    static PlainData* create() {
+        auto* d = new PlainData();
+        d->autorelease();
+        return d;
+    }
+};
+
+// --- the player's stores: settings and the key/value dictionary -----------------------------------
+
+struct Store {
+    const char* name;    // the file in the writable folder
+    const char* owner;   // the log's name for the store
+    std::function<std::string()> read;             // the value of x_kept, "default" when none
+    std::function<bool(const std::string&)> save;  // sets x_kept and writes
+    std::function<void()> forget;                  // the next read reads the file again
+};
+
+std::vector<Store> stores() {
+    return {
+        {"user_default.plist", "UserDefault",
+         [] { return kit::UserDefault::getInstance()->getStringForKey("x_kept", "default"); },
+         [](const std::string& v) {
+             kit::UserDefault::getInstance()->setStringForKey("x_kept", v);
+             return kit::UserDefault::getInstance()->flush();
+         },
+         [] { kit::UserDefault::purge(); }},
+        {"data_1.plist", "BaseData",
+         [] { return BaseData::toStr(BaseData::getDataDictionary()->objectForKey("x_kept"), "default"); },
+         [](const std::string& v) {
+             kit::ScopedLogCapture log;
+             BaseData::getDataDictionary()->setObject(BaseData::toVal(v.c_str()), "x_kept");
+             PlainData::create()->saveData(true);
+             return log.contains("★");
+         },
+         [] { BaseData::purgeDataDictionary(); }},
+    };
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::setLogToStderr(false);
+        test_support::chownToNobody(dir.path());
+        test_support::useWritableFolder(dir.path());
+        TestOsUtils::instance()->reset();
+    }
+    void TearDown() override {
+        kit::UserDefault::purge();
+        BaseData::purgeDataDictionary();
+        kit::setLogToStderr(true);
+    }
+    kit::AutoreleasePool pool;
+    test_support::TempDir dir;
+    NoHang noHang;
+};
+
+// The player's file is bad in each way: the store starts from defaults, says which file and why,
+// keeps the file aside as it was, and the next save writes a good file in its place.
+TEST_F(StoreTest, EveryBadStoreFileIsKeptAsideWithItsReasonAndDefaultsAreUsed) {
+    for (const Store& store : stores()) {
+        for (const HostileFile& f : hostileFiles()) {
+            SCOPED_TRACE(std::string(store.name) + ": " + f.kind);
+            for (const std::string& old : asideFiles(dir.path(), store.name)) {
+                const std::string p = dir.path() + old;
+                ::chmod(p.c_str(), 0644);
+                std::error_code ec;
+                std::filesystem::remove_all(p, ec);
+            }
+            const std::string path = dir.path() + store.name;
+            ASSERT_TRUE(test_support::makeHostileFile(f, path, kGoodPlist, kit::FileUtils::kMaxStoreBytes));
+            struct stat before;
+            ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+            const std::string failure = test_support::runAs(f.unprivileged, [&]() -> std::string {
+                store.forget();
+                kit::ScopedLogCapture log;
+                if (store.read() != "default") return "not the default: " + store.read();
+                const auto lines = linesContaining(log, std::string(store.owner) + ": cannot read " + path + " (");
+                if (lines.size() != 1) return "log: " + (log.lines().empty() ? std::string("nothing") : log.lines()[0]);
+                if (*f.reason && lines[0].find(f.reason) == std::string::npos) return "reason: " + lines[0];
+                if (!*f.reason && lines[0].find("cannot be opened") != std::string::npos) return "reason: " + lines[0];
+                const auto aside = asideFiles(dir.path(), store.name);
+                if (aside.size() != 1) return "not kept aside: " + lines[0];
+                if (!sameKind(dir.path() + aside[0], before.st_mode)) return "the kept file changed kind";
+                if (!store.save("saved")) return "the next save failed";
+                store.forget();
+                if (store.read() != "saved") return "the next save does not read back";
+                return "";
+            });
+            EXPECT_EQ(failure, "");
+            store.forget();
+        }
+    }
+}
+
+}  // namespace
