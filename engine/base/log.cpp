@@ -19,6 +19,58 @@ CaptureRegistry& captures() {
     static CaptureRegistry r;
     return r;
 }
+// Bytes that would break the line or the terminal (control characters, bytes that are no UTF-8)
+// become \xNN: a file's raw bytes quoted in a message never reach the log as they are.
+size_t utf8Length(const std::string& s, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    unsigned min;
+    unsigned cp;
+    if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, min = 0x800, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000, cp = c & 0x07;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+std::string escapeForLog(const std::string& line) {
+    std::string out;
+    out.reserve(line.size());
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t i = 0; i < line.size();) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if (c == '\t') {
+            out.push_back('\t');
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            if (const size_t n = utf8Length(line, i)) {
+                out.append(line, i, n);
+                i += n;
+                continue;
+            }
+        }
+        out += "\\x";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace
 
 void log(const char* format, ...) {
@@ -41,6 +93,7 @@ void log(const char* format, ...) {
     }
     va_end(copy);
     while (!line.empty() && line.back() == '\n') line.pop_back();
+    line = escapeForLog(line);
 
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_toStderr) {

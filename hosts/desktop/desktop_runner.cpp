@@ -558,7 +558,6 @@ int Program::run(double startedAt) {
         return kExitFailure;
     }
     kit::log("skyhop: game started %.0f ms after start", (nowSeconds() - startedAt) * 1000.0);
-    catchStopSignals();
     const int status = loop();
     shutdown();
     return status;
@@ -576,6 +575,8 @@ bool hasDisplay() {
 
 int runDesktop(int argc, char** argv) {
     const double startedAt = nowSeconds();
+    // First of all: a stop during start-up ends the program as a quit does, never half-way.
+    catchStopSignals();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     DesktopOptions options;
     std::string error;

@@ -209,3 +209,32 @@ TEST_F(StoreTest, EveryBadStoreFileIsKeptAsideWithItsReasonAndDefaultsAreUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file's bytes quoted in a message never reach the log raw: control bytes and bytes that are no
+// UTF-8 are escaped; the game's own Japanese and Korean lines pass as they are.
+TEST(LogLines, RawBytesAreEscapedAndTextPasses) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"plain ascii", "plain ascii"},
+        {"データを保存しました。 한국어", "データを保存しました。 한국어"},
+        {std::string("bell\x07 esc\x1b[2J nul-free\x7f"), "bell\\x07 esc\\x1b[2J nul-free\\x7f"},
+        {"line\nbreak\rreturn", "line\\x0abreak\\x0dreturn"},
+        {"\x89PNG\xff\xfe", "\\x89PNG\\xff\\xfe"},
+        {"cut \xe3\x83", "cut \\xe3\\x83"},          // a character cut in half
+        {"over \xc0\xaf long", "over \\xc0\\xaf long"},  // an overlong form
+        {"tab\tstays", "tab\tstays"},
+    };
+    kit::setLogToStderr(false);
+    for (const Case& c : cases) {
+        kit::ScopedLogCapture log;
+        kit::log("%s", c.in.c_str());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0], c.out);
+    }
+    kit::setLogToStderr(true);
+}
+
+}  // namespace

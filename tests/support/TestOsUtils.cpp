@@ -26,7 +26,12 @@ std::string TestOsUtils::Call::toString() const {
 
 std::vector<TestOsUtils::Call> TestOsUtils::calls() const {
     std::lock_guard<std::mutex> lock(callsMutex_);
-    return calls_;
+    return std::vector<Call>(calls_.begin(), calls_.end());
+}
+
+size_t TestOsUtils::droppedCalls() const {
+    std::lock_guard<std::mutex> lock(callsMutex_);
+    return dropped_;
 }
 
 std::vector<std::string> TestOsUtils::callTexts() const {
@@ -46,6 +51,7 @@ std::vector<TestOsUtils::Call> TestOsUtils::callsNamed(const std::string& name) 
 void TestOsUtils::clearCalls() {
     std::lock_guard<std::mutex> lock(callsMutex_);
     calls_.clear();
+    dropped_ = 0;
 }
 
 void TestOsUtils::reset() {
@@ -67,6 +73,10 @@ size_t TestOsUtils::pendingCount() {
 
 void TestOsUtils::record(const char* name, std::vector<std::string> args) {
     std::lock_guard<std::mutex> lock(callsMutex_);
+    if (calls_.size() >= kMaxKeptCalls) {
+        calls_.pop_front();
+        ++dropped_;
+    }
     calls_.push_back(Call{name, std::move(args)});
 }
 

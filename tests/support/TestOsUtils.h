@@ -4,6 +4,7 @@
 
 #include "Managers/OsUtils.h"
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,12 +35,18 @@ public:
     };
     Settings settings;
 
-    /// Every call so far, in order (thread safe).
+    /// The most calls kept: older ones are dropped, so a fuzzer or a storm that makes millions
+    /// of calls keeps a flat memory. No test looks back that far.
+    static constexpr size_t kMaxKeptCalls = 100000;
+
+    /// Every call so far (the latest kMaxKeptCalls), in order (thread safe).
     std::vector<Call> calls() const;
     /// The calls as "name(args)" texts.
     std::vector<std::string> callTexts() const;
     /// The calls of one operation.
     std::vector<Call> callsNamed(const std::string& name) const;
+    /// How many calls were dropped for the bound since the last clearCalls.
+    size_t droppedCalls() const;
     /// Forgets the recorded calls.
     void clearCalls();
     /// Back to the default settings, no calls, nothing pending.
@@ -100,5 +107,6 @@ private:
     void record(const char* name, std::vector<std::string> args = {});
 
     mutable std::mutex callsMutex_;
-    std::vector<Call> calls_;
+    std::deque<Call> calls_;
+    size_t dropped_ = 0;
 };
