@@ -114,7 +114,7 @@ void Director::setAnimationInterval(double seconds) {
 
 void Director::computeDeltaTime() {
     const auto now = std::chrono::steady_clock::now();
-    if (view_->isHeadless()) {
+    if (fixedStep_ || view_->isHeadless()) {
         deltaTime_ = static_cast<float>(animationInterval_);
     } else if (nextDeltaTimeZero_) {
         deltaTime_ = 0.f;

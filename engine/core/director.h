@@ -49,6 +49,9 @@ public:
     bool isAnimating() const { return animating_; }
     /// Seconds per frame (1/60 by default); also the fixed step of a headless view.
     void setAnimationInterval(double seconds);
+    /// Every frame steps exactly the animation interval, on screen too (a host that paces the
+    /// frames itself and wants them repeatable); headless views always do.
+    void setFixedStep(bool fixed) { fixedStep_ = fixed; }
     double getAnimationInterval() const { return animationInterval_; }
 
     /// The window size in design points.
@@ -119,6 +122,7 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     float contentScaleFactor_ = 1.f;
     float deltaTime_ = 0.f;
+    bool fixedStep_ = false;
     unsigned int totalFrames_ = 0;
     std::chrono::steady_clock::time_point lastFrame_;
     std::chrono::steady_clock::time_point lastStatsLog_;

@@ -133,23 +133,36 @@ void SdlWindowView::windowToFrame(float wx, float wy, float& fx, float& fy) cons
     fy = windowH_ > 0 ? wy * frameSize_.height / float(windowH_) : wy;
 }
 
+void SdlWindowView::mouseTouch(int phase, float x, float y) {
+    if (touchHandler_) {
+        touchHandler_(phase, x, y);
+        return;
+    }
+    const int id = kMouseTouchId;
+    switch (phase) {
+        case 0: handleTouchesBegin(1, &id, &x, &y); break;
+        case 1: handleTouchesMove(1, &id, &x, &y); break;
+        case 2: handleTouchesEnd(1, &id, &x, &y); break;
+        default: handleTouchesCancel(1, &id, &x, &y); break;
+    }
+}
+
 void SdlWindowView::handleMouse(int kind, float wx, float wy) {
     float x = 0.f, y = 0.f;
     windowToFrame(wx, wy, x, y);
-    const int id = kMouseTouchId;
     switch (kind) {
         case SDL_MOUSEBUTTONDOWN:
             if (mouseDown_) return;
             mouseDown_ = true;
-            handleTouchesBegin(1, &id, &x, &y);
+            mouseTouch(0, x, y);
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_) handleTouchesMove(1, &id, &x, &y);
+            if (mouseDown_) mouseTouch(1, x, y);
             break;
         case SDL_MOUSEBUTTONUP:
             if (!mouseDown_) return;
             mouseDown_ = false;
-            handleTouchesEnd(1, &id, &x, &y);
+            mouseTouch(2, x, y);
             break;
     }
 }
@@ -193,19 +206,21 @@ bool SdlWindowView::pollEvents() {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                    e.key.keysym.sym == SDLK_AC_BACK)
-                    handleBackKey();
-                else if (keyHandler_)
+                    e.key.keysym.sym == SDLK_AC_BACK) {
+                    if (backHandler_)
+                        backHandler_();
+                    else
+                        handleBackKey();
+                } else if (keyHandler_) {
                     keyHandler_(int(e.key.keysym.sym));
+                }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     if (mouseDown_) {
                         // A press that cannot end in this window is cancelled.
                         mouseDown_ = false;
-                        const int id = kMouseTouchId;
-                        const float x = 0.f, y = 0.f;
-                        handleTouchesCancel(1, &id, &x, &y);
+                        mouseTouch(3, 0.f, 0.f);
                     }
                     if (focused_) notifyFocus(false);
                     focused_ = false;

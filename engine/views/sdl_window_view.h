@@ -29,6 +29,12 @@ public:
     /// Called with false when the window loses focus and true when it gets it back (changes only).
     /// Without a handler the Application (if one exists) enters the background / foreground.
     void setFocusHandler(std::function<void(bool focused)> handler) { focusHandler_ = std::move(handler); }
+    /// The mouse as one finger, in frame pixels (y down); phase 0 down, 1 moved, 2 up, 3 cancelled.
+    /// With a handler the touches go to it instead of the view's handleTouches* (a host that
+    /// records them passes them on itself).
+    void setTouchHandler(std::function<void(int phase, float x, float y)> handler) { touchHandler_ = std::move(handler); }
+    /// Gets the back key (Escape, Backspace, AC Back) instead of the view's handleBackKey.
+    void setBackHandler(std::function<void()> handler) { backHandler_ = std::move(handler); }
     /// Gets every key press the view does not use itself (SDL key codes; F9-F11 for the host).
     void setKeyHandler(std::function<void(int sdlKey)> handler) { keyHandler_ = std::move(handler); }
 
@@ -48,6 +54,8 @@ private:
     SdlWindowView() = default;
     bool makeContext();
     void handleMouse(int kind, float wx, float wy);
+    /// A touch of the mouse finger: to the touch handler, else to the view.
+    void mouseTouch(int phase, float x, float y);
     void notifyFocus(bool focused);
 
     SDL_Window* window_ = nullptr;
@@ -59,6 +67,8 @@ private:
     bool focused_ = true;  // a new window is taken as focused
     std::function<void(bool)> focusHandler_;
     std::function<void(int)> keyHandler_;
+    std::function<void()> backHandler_;
+    std::function<void(int, float, float)> touchHandler_;
 };
 
 }  // namespace kit

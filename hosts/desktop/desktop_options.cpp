@@ -53,6 +53,23 @@ bool parseSize(const std::string& text, int* w, int* h) {
     return true;
 }
 
+bool parseInsets(const std::string& text, float* top, float* bottom) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    double t = 0.0, b = 0.0;
+    auto number = [](const std::string& part, double* out) {
+        if (part.empty() || part[0] == '-' || part[0] == '+' || part[0] == ' ') return false;
+        char* end = nullptr;
+        errno = 0;
+        *out = std::strtod(part.c_str(), &end);
+        return errno == 0 && end && *end == '\0' && std::isfinite(*out) && *out <= 200.0;
+    };
+    if (!number(text.substr(0, comma), &t) || !number(text.substr(comma + 1), &b)) return false;
+    *top = static_cast<float>(t);
+    *bottom = static_cast<float>(b);
+    return true;
+}
+
 struct OptionSpec {
     const char* name;
     bool takesValue;
@@ -115,9 +132,13 @@ const std::vector<OptionSpec>& optionTable() {
         {"--shot", true,
          [](const std::string& v, DesktopOptions& o, std::string& error) {
              const size_t colon = v.find(':');
-             unsigned long long n = 0;
-             if (colon == std::string::npos || !parseUnsigned(v.substr(0, colon), kMaxFrames, &n) || n == 0) {
-                 error = "--shot takes FRAME:FILE with a frame from 1, not \"" + v + "\"";
+             const std::string at = colon == std::string::npos ? v : v.substr(0, colon);
+             const size_t plus = at.find('+');
+             unsigned long long n = 0, tick = 0;
+             if (colon == std::string::npos || !parseUnsigned(at.substr(0, plus), kMaxFrames, &n) ||
+                 (plus != std::string::npos && (!parseUnsigned(at.substr(plus + 1), kMaxFrames, &tick) || tick == 0)) ||
+                 (n == 0 && plus == std::string::npos)) {
+                 error = "--shot takes FRAME:FILE (a frame from 1) or FRAME+TICK:FILE, not \"" + v + "\"";
                  return false;
              }
              const std::string path = v.substr(colon + 1);
@@ -125,7 +146,7 @@ const std::vector<OptionSpec>& optionTable() {
                  error = "--shot writes .png or .jpg files, not \"" + path + "\"";
                  return false;
              }
-             o.shots.push_back(ShotRequest{static_cast<unsigned>(n), path});
+             o.shots.push_back(ShotRequest{static_cast<unsigned>(n), path, static_cast<unsigned>(tick)});
              return true;
          }},
         {"--shots", true,
@@ -193,11 +214,55 @@ const std::vector<OptionSpec>& optionTable() {
              }
              return true;
          }},
+        {"--record", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             if (v.empty()) {
+                 error = "--record needs a file name";
+                 return false;
+             }
+             o.recordPath = v;
+             return true;
+         }},
+        {"--safe-area", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             if (!parseInsets(v, &o.safeTop, &o.safeBottom)) {
+                 error = "--safe-area takes TOP,BOTTOM insets in points (0 to 200), not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         }},
+        {"--device", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             for (const DeviceShape& d : deviceShapes()) {
+                 if (v != d.name) continue;
+                 o.device = d.name;
+                 o.width = d.width;
+                 o.height = d.height;
+                 o.safeTop = d.safeTop;
+                 o.safeBottom = d.safeBottom;
+                 return true;
+             }
+             error = "--device takes";
+             for (const DeviceShape& d : deviceShapes()) error += std::string(" ") + d.name;
+             error += ", not \"" + v + "\"";
+             return false;
+         }},
     };
     return table;
 }
 
 }  // namespace
+
+const std::vector<DeviceShape>& deviceShapes() {
+    // Widths of 640 pixels keep the game's two pixels a point; the insets are those phones'.
+    static const std::vector<DeviceShape> shapes = {
+        {"9:16", "a classic phone, no insets", 640, 1136, 0.f, 0.f},
+        {"9:18", "an Android phone with its navigation bar (bottom 24)", 640, 1280, 0.f, 24.f},
+        {"9:19.5", "a tall phone with a notch and a home indicator (top 44, bottom 34)", 640, 1386, 44.f, 34.f},
+        {"3:4", "a tablet: under 480 points high, the tablet layouts", 768, 1024, 0.f, 0.f},
+    };
+    return shapes;
+}
 
 bool parseUnsigned(const std::string& text, unsigned long long max, unsigned long long* out) {
     if (text.empty()) return false;
@@ -291,15 +356,24 @@ std::string desktopUsage() {
            "                           panel (default 1)\n"
            "  --mode normal|hard|time  the mode the demo player picks (default normal; the normal\n"
            "                           mode while the asked one is locked)\n"
-           "  --script FILE            play the touches of FILE (see hosts/desktop/README.md)\n"
+           "  --script FILE            play the touches of FILE (see hosts/desktop/README.md),\n"
+           "                           e.g. --script session.txt (a recording replays so)\n"
+           "  --record FILE            write every touch, key, answer and background of the\n"
+           "                           session as a script, with its seed and options, e.g.\n"
+           "                           --record session.txt\n"
            "  --frames N               stop after N frames (headless default 36000)\n"
            "  --seed N                 seeded random source (also SKYHOP_SEED), for repeatable runs\n"
-           "  --shot FRAME:FILE        save FRAME as a .png/.jpg picture (repeatable)\n"
+           "  --shot FRAME:FILE        save FRAME as a .png/.jpg picture (repeatable), e.g.\n"
+           "                           --shot 30:title.png; FRAME+TICK:FILE while the loop is\n"
+           "                           stopped, e.g. --shot 400+60:ad.png\n"
            "  --shots DIR              save a picture every --shots-every frames (default 60)\n"
            "                           as DIR/frame-NNNNNN.png, and the last frame as DIR/end.png\n"
            "  --linger N               headless: keep drawing N frames after the end (the demo\n"
            "                           player back at the title, or a script's last run over)\n"
            "  --size WxH               frame size in pixels (default 640x1136)\n"
+           "  --device NAME            a phone's shape: its size and safe area (9:16, 9:18,\n"
+           "                           9:19.5, 3:4 for a tablet), e.g. --device 9:19.5\n"
+           "  --safe-area TOP,BOTTOM   the safe-area insets in points (default 0,0), e.g. 44,34\n"
            "  --lang CODE              language (en, ja, ko; default from LANG)\n"
            "  --offline                the network state is 0\n"
            "  --no-video-stock         every video ad fails\n"

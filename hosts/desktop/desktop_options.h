@@ -13,6 +13,7 @@ namespace skyhop {
 struct ShotRequest {
     unsigned frame = 0;  ///< 1 = the first frame
     std::string path;    ///< .png or .jpg/.jpeg
+    unsigned tick = 0;   ///< above 0: that idle tick of a stopped loop before frame + 1 (FRAME+TICK)
 };
 
 /// Everything the command line can set. Defaults are what the program does without arguments.
@@ -39,7 +40,22 @@ struct DesktopOptions {
     bool quiet = false;               ///< --quiet: no engine or game log on stderr
     bool physics = false;             ///< --physics: the physics shapes drawn over the pictures
     bool help = false;                ///< --help
+    std::string recordPath;           ///< --record FILE ("" = none)
+    float safeTop = 0.f;              ///< --safe-area TOP,BOTTOM (design points)
+    float safeBottom = 0.f;
+    std::string device;               ///< --device NAME ("" = none): sets the size and safe area
 };
+
+/// A phone shape --device knows.
+struct DeviceShape {
+    const char* name;
+    const char* what;
+    int width, height;  ///< pixels
+    float safeTop, safeBottom;
+};
+
+/// The shapes --device takes.
+const std::vector<DeviceShape>& deviceShapes();
 
 /// Reads args (the command line without the program name). False with a one-line message in
 /// error for an unknown option, a missing or malformed value, or options that exclude each other.

@@ -2,7 +2,7 @@
 
 #include "autoplay.h"
 #include "desktop_options.h"
-#include "dialog_overlay.h"
+#include "host_overlay.h"
 #include "demo_player.h"
 #include "desktop_utils.h"
 #include "frame_picture.h"
@@ -34,6 +34,8 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <fstream>
+#include <random>
 
 #include <chrono>
 #include <cstdio>
@@ -106,13 +108,20 @@ private:
     void paceWindow();
     void finish();
     // Input: the script, the demo player, the host's questions.
-    void applyScript(unsigned frame);
+    void applyScript();
     void applyDemo();
+    /// Every input of the session goes through here, and is recorded with --record.
+    void input(ScriptEvent ev);
+    ScriptEvent at(ScriptEvent::Kind kind, float x = 0.f, float y = 0.f) const;
     void touch(ScriptEvent::Kind kind, float x, float y);
     void tap(const kit::Vec2& at);
     bool pressPicture(const ScriptEvent& ev);
+    void hostBack();
+    void hostEnter();
+    void answer(unsigned id, bool yes);
     void answerDialogsHeadless(unsigned frame);
-    void syncDialogOverlay();
+    void syncOverlay();
+    void writeRecording();
     void updateTitle();
     // Pictures.
     bool drawFrameInto(const std::string& path);
@@ -140,6 +149,9 @@ private:
     unsigned runsEnded_ = 0;
 
     unsigned frames_ = 0;  // frames drawn by the program
+    unsigned idleTicks_ = 0;  // idle ticks of a stopped loop since the last frame
+    bool endAsLimit_ = false;  // ended by a script's "end": as at the frame limit
+    std::vector<std::string> recorded_;  // --record: the session's lines
     unsigned lingerLeft_ = 0;
     double framesStartedAt_ = 0.0;
     unsigned long stoppedTicks_ = 0;  // headless: idle ticks without an ad's progress
@@ -148,7 +160,7 @@ private:
     bool failed_ = false;
     bool stalled_ = false;
     std::map<unsigned, unsigned> dialogSeenAt_;  // headless: dialog id -> frame it was first seen
-    DialogOverlay* overlay_ = nullptr;           // the oldest open dialog, over the game (retained)
+    HostOverlay* overlay_ = nullptr;             // what the host shows over the game (retained)
     std::string title_;
 };
 
@@ -172,6 +184,20 @@ bool Program::openView() {
         window_ = window;
         view_ = window;
         window_->setKeyHandler([this](int key) { onKey(key); });
+        window_->setBackHandler([this] { input(at(ScriptEvent::Kind::Back)); });
+        window_->setFocusHandler([this](bool focused) {
+            input(at(focused ? ScriptEvent::Kind::Foreground : ScriptEvent::Kind::Background));
+        });
+        window_->setTouchHandler([this](int phase, float fx, float fy) {
+            // Frame pixels (y down) to design points (y up), as the script's touches are given.
+            const float x = fx / view_->getScaleX();
+            const float y = (view_->getFrameSize().height - fy) / view_->getScaleY();
+            static const ScriptEvent::Kind kinds[] = {ScriptEvent::Kind::Down, ScriptEvent::Kind::Move,
+                                                      ScriptEvent::Kind::Up, ScriptEvent::Kind::Cancel};
+            ScriptEvent ev = at(kinds[phase < 0 || phase > 3 ? 3 : phase], x, y);
+            ev.hasPoint = true;
+            input(ev);
+        });
     }
     view_->retain();
     return true;
@@ -181,15 +207,17 @@ void Program::onKey(int key) {
     GameApp* app = GameApp::sharedApp();
     if (!app) return;
     if (key == SDLK_F9) {
-        app->enterBackground();
+        input(at(ScriptEvent::Kind::Background));
     } else if (key == SDLK_F10) {
-        app->enterForeground();
+        input(at(ScriptEvent::Kind::Foreground));
     } else if (key == SDLK_F11) {
         // The renderer initialisation again, as a phone's host calls it for a new surface.
         kit::log("skyhop: GL context thrown away and made again");
         if (window_->recreateContext()) GameApp::initRenderer(window_, opts_.width, opts_.height);
     } else if (key == SDLK_F1) {
-        utils_->showRankView();
+        input(at(ScriptEvent::Kind::Leaderboard));
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        input(at(ScriptEvent::Kind::Enter));
     }
 }
 
@@ -206,6 +234,94 @@ bool Program::startGame() {
     return true;
 }
 
+ScriptEvent Program::at(ScriptEvent::Kind kind, float x, float y) const {
+    ScriptEvent ev;
+    ev.kind = kind;
+    ev.frame = frames_ + 1;
+    ev.tick = idleTicks_;
+    ev.x = x;
+    ev.y = y;
+    return ev;
+}
+
+void Program::input(ScriptEvent ev) {
+    if (!opts_.recordPath.empty() && ev.picture.empty()) {
+        ScriptEvent where = at(ev.kind, ev.x, ev.y);
+        where.hasPoint = ev.hasPoint;
+        recorded_.push_back(formatScriptEvent(where));
+    }
+    if (!ev.picture.empty()) {
+        // Recorded as the touch it makes, where the button is now.
+        if (pressPicture(ev) && !opts_.recordPath.empty()) {
+            ScriptEvent where = at(ev.kind, lastTouchX_, lastTouchY_);
+            recorded_.push_back(formatScriptEvent(where));
+        }
+        return;
+    }
+    GameApp* app = GameApp::sharedApp();
+    switch (ev.kind) {
+        case ScriptEvent::Kind::Down:
+            lastTouchX_ = ev.x;
+            lastTouchY_ = ev.y;
+            touch(ev.kind, ev.x, ev.y);
+            break;
+        case ScriptEvent::Kind::Move:
+            lastTouchX_ = ev.x;
+            lastTouchY_ = ev.y;
+            touch(ev.kind, ev.x, ev.y);
+            break;
+        case ScriptEvent::Kind::Up:
+        case ScriptEvent::Kind::Cancel:
+            touch(ev.kind, ev.hasPoint ? ev.x : lastTouchX_, ev.hasPoint ? ev.y : lastTouchY_);
+            break;
+        case ScriptEvent::Kind::Back: hostBack(); break;
+        case ScriptEvent::Kind::Enter: hostEnter(); break;
+        case ScriptEvent::Kind::AnswerYes:
+        case ScriptEvent::Kind::AnswerNo:
+            if (!utils_->answerOldestDialog(ev.kind == ScriptEvent::Kind::AnswerYes)) {
+                kit::log("skyhop: script line %d: no dialog is open", ev.line);
+            }
+            break;
+        case ScriptEvent::Kind::Close:
+            if (!utils_->closeAd()) kit::log("skyhop: script line %d: no ad is up", ev.line);
+            break;
+        case ScriptEvent::Kind::Leaderboard: utils_->showRankView(); break;
+        case ScriptEvent::Kind::Background:
+            if (app) app->enterBackground();
+            break;
+        case ScriptEvent::Kind::Foreground:
+            if (app) app->enterForeground();
+            break;
+        case ScriptEvent::Kind::Quit: quit_ = true; break;
+        case ScriptEvent::Kind::End:
+            quit_ = true;
+            endAsLimit_ = true;
+            break;
+    }
+}
+
+void Program::answer(unsigned id, bool yes) {
+    // As the script line that gives the same answer (the oldest dialog is the one drawn).
+    const std::vector<DialogRequest> open = utils_->openDialogs();
+    if (!open.empty() && open.front().id == id) {
+        input(at(yes ? ScriptEvent::Kind::AnswerYes : ScriptEvent::Kind::AnswerNo));
+        return;
+    }
+    utils_->answerDialog(id, yes);
+}
+
+void Program::hostBack() {
+    // The back key: a dialog's no, an ad's close, else the game's own.
+    if (utils_->answerOldestDialog(false)) return;
+    if (utils_->closeAd()) return;
+    if (!kit::Director::getInstance()->getOpenGLView()->handleBackKey()) quit_ = true;
+}
+
+void Program::hostEnter() {
+    // Enter: a dialog's yes (a one-button dialog's only button).
+    utils_->answerOldestDialog(true);
+}
+
 void Program::touch(ScriptEvent::Kind kind, float x, float y) {
     kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
     // Design points (y up) to window pixels (y down), as a finger on the glass would give.
@@ -214,14 +330,18 @@ void Program::touch(ScriptEvent::Kind kind, float x, float y) {
     const int id = kTouchId;
     if (kind == ScriptEvent::Kind::Down) {
         view->handleTouchesBegin(1, &id, &px, &py);
+    } else if (kind == ScriptEvent::Kind::Move) {
+        view->handleTouchesMove(1, &id, &px, &py);
+    } else if (kind == ScriptEvent::Kind::Cancel) {
+        view->handleTouchesCancel(1, &id, &px, &py);
     } else {
         view->handleTouchesEnd(1, &id, &px, &py);
     }
 }
 
-void Program::tap(const kit::Vec2& at) {
-    touch(ScriptEvent::Kind::Down, at.x, at.y);
-    touch(ScriptEvent::Kind::Up, at.x, at.y);
+void Program::tap(const kit::Vec2& point) {
+    input(at(ScriptEvent::Kind::Down, point.x, point.y));
+    input(at(ScriptEvent::Kind::Up));
 }
 
 bool Program::pressPicture(const ScriptEvent& ev) {
@@ -242,38 +362,20 @@ bool Program::pressPicture(const ScriptEvent& ev) {
     return true;
 }
 
-void Program::applyScript(unsigned frame) {
-    while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].frame <= frame) {
-        const ScriptEvent& ev = script_.events[scriptNext_++];
-        if (!ev.picture.empty()) {
-            pressPicture(ev);
-            continue;
-        }
-        switch (ev.kind) {
-            case ScriptEvent::Kind::Down:
-                lastTouchX_ = ev.x;
-                lastTouchY_ = ev.y;
-                touch(ev.kind, ev.x, ev.y);
-                break;
-            case ScriptEvent::Kind::Up:
-                touch(ev.kind, lastTouchX_, lastTouchY_);
-                break;
-            case ScriptEvent::Kind::Back:
-                if (!kit::Director::getInstance()->getOpenGLView()->handleBackKey()) quit_ = true;
-                break;
-            case ScriptEvent::Kind::AnswerYes:
-            case ScriptEvent::Kind::AnswerNo:
-                if (!utils_->answerOldestDialog(ev.kind == ScriptEvent::Kind::AnswerYes)) {
-                    kit::log("skyhop: script line %d: no dialog is open", ev.line);
-                }
-                break;
-        }
+void Program::applyScript() {
+    // Every line due by now: its frame is the next one and its tick has come (or is 0).
+    const unsigned next = frames_ + 1;
+    while (scriptNext_ < script_.events.size()) {
+        const ScriptEvent& ev = script_.events[scriptNext_];
+        if (ev.frame > next || (ev.frame == next && ev.tick > idleTicks_)) break;
+        ++scriptNext_;
+        input(ev);
     }
 }
 
 void Program::applyDemo() {
     kit::Director* director = kit::Director::getInstance();
-    const float dt = headless_ ? static_cast<float>(director->getAnimationInterval()) : director->getDeltaTime();
+    const float dt = static_cast<float>(director->getAnimationInterval());
     const DemoAction action = demo_->frame(director->getRunningScene(), dt);
     if (action.tap) tap(action.at);
 }
@@ -287,7 +389,7 @@ bool Program::drawFrameInto(const std::string& path) {
 
 void Program::takeShots(unsigned frame) {
     for (const ShotRequest& shot : opts_.shots) {
-        if (shot.frame == frame) drawFrameInto(shot.path);
+        if (shot.tick == 0 && shot.frame == frame) drawFrameInto(shot.path);
     }
     if (!opts_.shotsDir.empty() && frame % opts_.shotsEvery == 0) {
         char name[32];
@@ -356,31 +458,28 @@ void Program::answerDialogsHeadless(unsigned frame) {
         auto seen = dialogSeenAt_.emplace(dialog.id, frame).first;
         const unsigned wait = demo_ ? DemoPlayer::kSettleFrames : kHeadlessDialogFrames;
         if (frame - seen->second >= wait) {
-            utils_->answerDialog(dialog.id, demo_ && demo_->answerFor(dialog.tag));
+            answer(dialog.id, demo_ && demo_->answerFor(dialog.tag));
             dialogSeenAt_.erase(seen);
         }
     }
 }
 
-void Program::syncDialogOverlay() {
-    // The oldest open dialog is drawn over whatever screen is showing.
-    const std::vector<DialogRequest> open = utils_->openDialogs();
+void Program::syncOverlay() {
+    // What the host shows is drawn over whatever screen is showing.
     kit::Scene* running = kit::Director::getInstance()->getRunningScene();
-    if (overlay_ && (open.empty() || open.front().id != overlay_->getDialogId())) {
-        overlay_->removeFromParentAndCleanup(true);
-        overlay_->release();
-        overlay_ = nullptr;
-    }
-    if (open.empty() || !running || dynamic_cast<kit::TransitionScene*>(running)) return;
     if (!overlay_) {
-        overlay_ = DialogOverlay::create(open.front(), kit::Director::getInstance()->getWinSize(),
-                                         [this](unsigned id, bool yes) { utils_->answerDialog(id, yes); });
+        overlay_ = HostOverlay::create(
+            kit::Director::getInstance()->getWinSize(),
+            [this](unsigned id, bool yes) { answer(id, yes); },
+            [this] { utils_->closeAd(); });
         if (!overlay_) return;
         overlay_->retain();
     }
+    overlay_->show(HostScreen::of(*utils_));
+    if (!running || dynamic_cast<kit::TransitionScene*>(running)) return;
     if (overlay_->getParent() != running) {
         overlay_->removeFromParentAndCleanup(false);
-        running->addChild(overlay_, DialogOverlay::kZOrder);
+        running->addChild(overlay_, HostOverlay::kZOrder);
     }
 }
 
@@ -398,21 +497,28 @@ bool Program::hostTurn() {
         if (!window_->pollEvents()) quit_ = true;
         updateTitle();
     }
+    applyScript();
     if (utils_->isExitRequested() || gStopSignal != 0) quit_ = true;
     return !quit_;
 }
 
 void Program::idleWhileStopped() {
-    // Stopped for an ad or the background: no frame runs and none is counted.
+    // Stopped for an ad or the background: no frame runs and none is counted. An idle tick is a
+    // tick of host time too, so an ad counts down while the loop is stopped.
+    ++idleTicks_;
     kit::Director::getInstance()->mainLoop();
+    utils_->advanceHostClock();
+    syncOverlay();
+    for (const ShotRequest& shot : opts_.shots) {
+        if (shot.tick != 0 && shot.frame == frames_ + 1 && shot.tick == idleTicks_) drawFrameInto(shot.path);
+    }
     if (!headless_) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(kit::Director::getInstance()->getAnimationInterval()));
-        nextTick_ = nowSeconds();
+        // The game's last frame with what the host shows over it now (an ad's countdown).
+        showStillFrame();
+        paceWindow();
         return;
     }
-    // Headless, an idle tick is a tick of host time too, so an ad counts down while the loop is
-    // stopped. An ad that makes no progress (it waits for a frame that cannot come) is a stall.
-    utils_->advanceHostClock();
+    // An ad that makes no progress (it waits for a frame that cannot come) is a stall.
     if (utils_->isAdProgressing(kStallTicks)) {
         stoppedTicks_ = 0;
     } else if (++stoppedTicks_ > kStallTicks) {
@@ -426,19 +532,19 @@ void Program::idleWhileStopped() {
 void Program::gameFrame() {
     stoppedTicks_ = 0;
     const unsigned frame = frames_ + 1;
-    applyScript(frame);
     if (demo_) applyDemo();
     if (headless_ || demo_) answerDialogsHeadless(frame);
-    // Headless, each frame is a tick of host time, and no ad runs while the frame does.
-    if (headless_) utils_->advanceHostClock();
+    // Each frame is a tick of host time, and no ad runs while the frame does.
+    utils_->advanceHostClock();
     kit::Director::getInstance()->mainLoop();
     ++frames_;
+    idleTicks_ = 0;
     if (frames_ == 1) {
         framesStartedAt_ = nowSeconds();
         kit::log("skyhop: start-up %.0f ms to the first frame", (framesStartedAt_ - startedAt_) * 1000.0);
     }
     watchRuns();
-    syncDialogOverlay();
+    syncOverlay();
     takeShots(frames_);  // a dialog that came up in this frame shows in its picture
 }
 
@@ -484,8 +590,37 @@ int Program::loop() {
     return failed_ ? kExitFailure : kExitOk;
 }
 
+void Program::writeRecording() {
+    // The end as a line of its own, so the replay ends where this session did.
+    recorded_.push_back(formatScriptEvent(at(quit_ && !endAsLimit_ ? ScriptEvent::Kind::Quit : ScriptEvent::Kind::End)));
+    const kit::Size frame = view_ ? view_->getFrameSize() : kit::Size(float(opts_.width), float(opts_.height));
+    char size[48], safe[64], seconds[32];
+    std::snprintf(size, sizeof size, "%dx%d", static_cast<int>(frame.width), static_cast<int>(frame.height));
+    std::snprintf(safe, sizeof safe, "%g,%g", static_cast<double>(opts_.safeTop), static_cast<double>(opts_.safeBottom));
+    std::snprintf(seconds, sizeof seconds, "%g", opts_.adSeconds);
+    std::string options = "options --seed " + std::to_string(opts_.seed) + " --size " + size + " --safe-area " + safe +
+                          " --ad-seconds " + seconds + " --lang " + kit::Application::getCurrentLanguageCode();
+    if (opts_.offline) options += " --offline";
+    if (opts_.noVideoStock) options += " --no-video-stock";
+    if (opts_.physics) options += " --physics";
+    std::ofstream out(opts_.recordPath, std::ios::binary | std::ios::trunc);
+    out << "# skyhop session, recorded " << (headless_ ? "headless" : "in a window") << "; replay it with\n"
+        << "#   skyhop --headless --script " << opts_.recordPath << "\n"
+        << "# from the same saved records (a fresh folder when it was recorded on one).\n"
+        << options << "\n";
+    for (const std::string& line : recorded_) out << line << "\n";
+    out.flush();
+    if (!out) {
+        std::fprintf(stderr, "skyhop: the recording %s could not be written\n", opts_.recordPath.c_str());
+        failed_ = true;
+    } else {
+        kit::log("skyhop: session recorded in %s (%zu lines)", opts_.recordPath.c_str(), recorded_.size());
+    }
+}
+
 void Program::finish() {
-    endRun(stalled_ ? RunEnd::Stalled : quit_ ? RunEnd::Quit : RunEnd::FrameLimit);
+    endRun(stalled_ ? RunEnd::Stalled : quit_ && !endAsLimit_ ? RunEnd::Quit : RunEnd::FrameLimit);
+    if (!opts_.recordPath.empty()) writeRecording();
     if (!opts_.shotsDir.empty() && frames_ > 0) drawFrameInto(opts_.shotsDir + "/end.png");
     for (const ShotRequest& shot : opts_.shots) {
         if (shot.frame > frames_) {
@@ -538,10 +673,14 @@ int Program::run(double startedAt) {
     config.videoStock = !opts_.noVideoStock;
     config.interstitialSeconds = opts_.adSeconds;
     config.videoSeconds = opts_.adSeconds;
-    // Headless runs step a fixed time per frame and the host's time steps with them, so runs
-    // repeat whatever the machine's load; the host answers at once.
-    config.hostDelaySeconds = headless_ ? 0.0 : 0.3;
-    if (headless_) config.tickSeconds = 1.0 / 60.0;
+    // Frames step a fixed time (a window paces them to the wall clock) and the host's time steps
+    // with them, so a session repeats whatever the machine's load, in a window as headless; the
+    // host answers at once.
+    config.hostDelaySeconds = 0.0;
+    config.tickSeconds = 1.0 / 60.0;
+    config.safeArea.top = opts_.safeTop;
+    config.safeArea.bottom = opts_.safeBottom;
+    kit::Director::getInstance()->setFixedStep(true);
     DesktopUtils::configureShared(config);
     utils_ = DesktopUtils::sharedInstance();
 
@@ -592,17 +731,6 @@ int runDesktop(int argc, char** argv) {
     // Before the first text is looked up: the table is read once.
     if (!options.lang.empty()) kit::Application::setLanguageOverride(options.lang);
 
-    if (options.hasSeed) {
-        Utils::setRandomSeed(options.seed);
-    } else if (const char* env = std::getenv("SKYHOP_SEED"); env && *env) {
-        unsigned long long seed = 0;
-        if (!parseUnsigned(env, 0xFFFFFFFFull, &seed)) {
-            std::fprintf(stderr, "skyhop: SKYHOP_SEED=\"%s\" is not a number from 0 to 4294967295\n", env);
-            return kExitUsage;
-        }
-        Utils::setRandomSeed(static_cast<uint32_t>(seed));
-    }
-
     TouchScript script;
     if (!options.scriptPath.empty()) {
         std::vector<std::string> errors;
@@ -610,7 +738,34 @@ int runDesktop(int argc, char** argv) {
             for (const std::string& e : errors) std::fprintf(stderr, "skyhop: %s\n", e.c_str());
             return kExitUsage;
         }
+        // A recorded script brings the options it was recorded with; the command line's come after.
+        if (!script.options.empty()) {
+            std::vector<std::string> all = script.options;
+            all.insert(all.end(), args.begin(), args.end());
+            if (!parseDesktopArguments(all, &options, &error)) {
+                std::fprintf(stderr, "skyhop: %s: options line: %s\n", options.scriptPath.c_str(), error.c_str());
+                return kExitUsage;
+            }
+            if (!options.lang.empty()) kit::Application::setLanguageOverride(options.lang);
+        }
     }
+
+    if (!options.hasSeed) {
+        if (const char* env = std::getenv("SKYHOP_SEED"); env && *env) {
+            unsigned long long seed = 0;
+            if (!parseUnsigned(env, 0xFFFFFFFFull, &seed)) {
+                std::fprintf(stderr, "skyhop: SKYHOP_SEED=\"%s\" is not a number from 0 to 4294967295\n", env);
+                return kExitUsage;
+            }
+            options.hasSeed = true;
+            options.seed = static_cast<uint32_t>(seed);
+        } else if (!options.recordPath.empty()) {
+            // A recording needs its seed written down: one is drawn here.
+            options.hasSeed = true;
+            options.seed = std::random_device()();
+        }
+    }
+    if (options.hasSeed) Utils::setRandomSeed(options.seed);
 
     const bool headless = options.headless || options.noDraw || !hasDisplay();
     Program program(options, std::move(script), headless);

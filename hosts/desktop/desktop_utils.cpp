@@ -1,5 +1,7 @@
 #include "desktop_utils.h"
 
+#include "host_texts.h"
+
 #include "Data/AdsData.h"
 #include "Data/AppData.h"
 
@@ -89,10 +91,10 @@ std::map<std::string, std::string> readBoardFile(const std::string& path, bool* 
 }
 
 std::string boardName(const std::string& id) {
-    if (id == "jp.qeld.skyHop.score") return "Normal";
-    if (id == "jp.qeld.skyHop.scoreHard") return "Hard";
-    if (id == DesktopUtils::kTimeAttackBoard) return "Time attack 100 m";
-    if (id == "jp.qeld.skyHop.totalScore") return "Total";
+    if (id == "jp.qeld.skyHop.score") return hostText(HostText::BoardNormal);
+    if (id == "jp.qeld.skyHop.scoreHard") return hostText(HostText::BoardHard);
+    if (id == DesktopUtils::kTimeAttackBoard) return hostText(HostText::BoardTime);
+    if (id == "jp.qeld.skyHop.totalScore") return hostText(HostText::BoardTotal);
     return id;
 }
 
@@ -161,18 +163,28 @@ void DesktopUtils::endGame() {
     kit::log("DesktopUtils: endGame");
 }
 
+// A view a phone would open, as a card that says so; closed by its button.
+void DesktopUtils::openCard(HostText title, HostText what) {
+    DialogRequest card;
+    card.title = hostText(title);
+    card.message = hostText(what);
+    card.no = hostText(HostText::Ok);
+    card.reportsResult = false;
+    openDialog(card);
+}
+
 void DesktopUtils::showStoreView() {
-    kit::log("DesktopUtils: the store page is not reachable from the desktop program");
+    openCard(HostText::Store, HostText::StoreWhat);
 }
 
 void DesktopUtils::showReviewView() {
-    kit::log("DesktopUtils: review asked for (no store on the desktop)");
+    openCard(HostText::Review, HostText::ReviewWhat);
 }
 
 void DesktopUtils::showRewardView() {
     AdsData* ads = adsData();
     if (!ads || !ads->getRewardEnable()) return;
-    kit::log("DesktopUtils: reward view (no offers on the desktop)");
+    openCard(HostText::Reward, HostText::RewardWhat);
 }
 
 void DesktopUtils::showGDPRDialog() {
@@ -186,7 +198,14 @@ void DesktopUtils::runExit() {
 
 void DesktopUtils::showToast(const std::string& text) {
     kit::log("DesktopUtils: toast: %s", text.c_str());
-    setStatus(text, kToastSeconds);
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    toast_ = text;
+    toastUntil_ = hostNow() + kToastSeconds;
+}
+
+std::string DesktopUtils::toastText() const {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    return hostNow() < toastUntil_ ? toast_ : std::string();
 }
 
 // --- banners -------------------------------------------------------------------------------
@@ -298,13 +317,14 @@ void DesktopUtils::showRankView() {
     std::string message;
     for (const auto& s : scores) {
         if (!message.empty()) message += "\n";
-        message += boardName(s.first) + ": " + s.second + (s.first == kTimeAttackBoard ? " sec" : " m");
+        message += boardName(s.first) + ": " + s.second +
+                   hostText(s.first == kTimeAttackBoard ? HostText::Seconds : HostText::Metres);
     }
-    if (message.empty()) message = "No scores yet.";
+    if (message.empty()) message = hostText(HostText::NoScores);
     DialogRequest dialog;
-    dialog.title = "Leaderboard";
+    dialog.title = hostText(HostText::Leaderboard);
     dialog.message = message;
-    dialog.no = "OK";
+    dialog.no = hostText(HostText::Ok);
     dialog.reportsResult = false;
     openDialog(dialog);
 }
@@ -345,7 +365,13 @@ bool DesktopUtils::answerDialog(unsigned id, bool yes) {
     // A one-button dialog has only its "no" button.
     const bool ok = yes && !dialog.yes.empty();
     kit::log("DesktopUtils: dialog %u (tag %ld) answered %s", dialog.id, dialog.tag, ok ? "yes" : "no");
-    if (dialog.reportsResult) reserveResultDialog(dialog.tag, ok);
+    if (!dialog.reportsResult) return true;
+    // A phone's dialog reports from the host's thread, like the ads.
+    const long tag = dialog.tag;
+    startWorker("dialog answer", [this, tag, ok](Worker& w) {
+        reserveResultDialog(tag, ok);
+        markStarted(w);
+    });
     return true;
 }
 
@@ -369,13 +395,47 @@ std::vector<DialogRequest> DesktopUtils::openDialogs() const {
 void DesktopUtils::setStatus(const std::string& text, double seconds) {
     std::lock_guard<std::mutex> lock(statusMutex_);
     status_ = text;
-    statusUntil_ = seconds > 0.0 ? nowSeconds() + seconds : 0.0;
+    statusUntil_ = seconds > 0.0 ? hostNow() + seconds : 0.0;
 }
 
 std::string DesktopUtils::getStatusText() const {
     std::lock_guard<std::mutex> lock(statusMutex_);
-    if (statusUntil_ != 0.0 && nowSeconds() >= statusUntil_) return "";
-    return status_;
+    const double now = hostNow();
+    if (statusUntil_ == 0.0 || now < statusUntil_) {
+        if (!status_.empty()) return status_;
+    }
+    return now < toastUntil_ ? toast_ : std::string();
+}
+
+void DesktopUtils::setAdCard(AdCard::Kind kind, double secondsLeft, double totalSeconds) {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    adCard_.kind = kind;
+    adCard_.secondsLeft = secondsLeft;
+    if (totalSeconds > 0.0 || kind == AdCard::Kind::None) adCard_.totalSeconds = totalSeconds;
+}
+
+AdCard DesktopUtils::adCard() const {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    return adCard_;
+}
+
+bool DesktopUtils::closeAd() {
+    if (adCard().kind == AdCard::Kind::None) return false;
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    closeRequested_ = true;
+    // The ad's thread hears it at the next tick, not at the end of its countdown step.
+    for (auto& w : workers_) {
+        if (!w->done && w->waiting && w->until > hostTick_ + 1) w->until = hostTick_ + 1;
+    }
+    workersCv_.notify_all();
+    kit::log("DesktopUtils: the ad's close button");
+    return true;
+}
+
+bool DesktopUtils::takeCloseRequest() {
+    const bool requested = closeRequested_;
+    closeRequested_ = false;
+    return requested;
 }
 
 // --- simulated ads -------------------------------------------------------------------------
@@ -453,19 +513,28 @@ void DesktopUtils::markProgress(Worker& worker) {
     worker.progress = hostTick_;
 }
 
-bool DesktopUtils::countDown(Worker& worker, const std::string& label, double seconds) {
+DesktopUtils::CountDown DesktopUtils::countDown(Worker& worker, AdCard::Kind kind, const std::string& label,
+                                                double seconds) {
     const double end = hostNow() + seconds;
     for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(workersMutex_);
+            if (takeCloseRequest()) {
+                setStatus("", 0.0);
+                return CountDown::Closed;
+            }
+        }
         const double left = end - hostNow();
         if (left <= 1e-9) break;
         char text[96];
         std::snprintf(text, sizeof text, "%s %.1f s", label.c_str(), left);
         setStatus(text, 0.0);
+        setAdCard(kind, left);
         markProgress(worker);
-        if (!waitFor(worker, std::min(kStatusStep, left))) return false;
+        if (!waitFor(worker, std::min(kStatusStep, left))) return CountDown::Stopped;
     }
     setStatus("", 0.0);
-    return true;
+    return CountDown::Done;
 }
 
 bool DesktopUtils::isShowEntryPending() {
@@ -481,11 +550,19 @@ void DesktopUtils::showAdsInterstitial() {
     if (!ads || !ads->getInterstitialEnable()) return;
     OsUtils::showAdsInterstitial();
     const double seconds = config_.interstitialSeconds;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        closeRequested_ = false;  // a press on an earlier card does not close this one
+    }
+    setAdCard(AdCard::Kind::Interstitial, seconds, seconds);
     startWorker("interstitial", [this, seconds](Worker& w) {
         // The frame loop is already stopped: nothing races this thread.
         markStarted(w);
-        if (!countDown(w, "Ad", seconds)) return;
-        kit::log("DesktopUtils: interstitial closed");
+        const CountDown ended = countDown(w, AdCard::Kind::Interstitial, "Ad", seconds);
+        if (ended == CountDown::Stopped) return;
+        setAdCard(AdCard::Kind::None, 0.0);
+        kit::log(ended == CountDown::Closed ? "DesktopUtils: interstitial closed by its button"
+                                            : "DesktopUtils: interstitial closed");
         reserveCallback(kCallbackCloseAdsInterstitial);
     });
 }
@@ -500,6 +577,11 @@ void DesktopUtils::precacheVideoAds() {
 
 void DesktopUtils::showVideoAds() {
     const DesktopUtilsConfig config = config_;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        closeRequested_ = false;
+    }
+    if (config.videoStock) setAdCard(AdCard::Kind::Video, config.videoSeconds, config.videoSeconds);
     startWorker("video", [this, config](Worker& w) {
         if (!waitFor(w, config.hostDelaySeconds)) return;
         if (!config.videoStock) {
@@ -522,10 +604,14 @@ void DesktopUtils::showVideoAds() {
         while (kit::Director::getInstance()->isAnimating() && hostNow() < stopDeadline) {
             if (!waitFor(w, 0.005)) return;
         }
-        if (!countDown(w, "Video", config.videoSeconds)) return;
-        kit::log("DesktopUtils: video watched to the end");
+        const CountDown ended = countDown(w, AdCard::Kind::Video, "Video", config.videoSeconds);
+        if (ended == CountDown::Stopped) return;
+        setAdCard(AdCard::Kind::None, 0.0);
         videoPrecached_ = false;
-        reserveResultVideoAds(true);
+        // Closed before its end, a video earns nothing: the game hears a failed video.
+        const bool watched = ended == CountDown::Done;
+        kit::log(watched ? "DesktopUtils: video watched to the end" : "DesktopUtils: video closed before its end");
+        reserveResultVideoAds(watched);
         reserveCallback(kCallbackCloseVideoAds);
     });
 }
@@ -589,6 +675,7 @@ void DesktopUtils::shutdown() {
         if (w->thread.joinable()) w->thread.join();
     }
     setStatus("", 0.0);
+    setAdCard(AdCard::Kind::None, 0.0);
 }
 
 }  // namespace skyhop

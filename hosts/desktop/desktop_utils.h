@@ -9,6 +9,8 @@
 
 #include "Managers/OsUtils.h"
 
+#include "host_texts.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -31,6 +33,15 @@ struct DesktopUtilsConfig {
     /// 0: host time is the wall clock (a window). Above 0 (headless): host time is counted in
     /// ticks of this length that only advanceHostClock makes, so ads end at fixed frames.
     double tickSeconds = 0.0;
+    SafeAreaInsets safeArea;            ///< what getSafeAreaInsets answers (zeros by default)
+};
+
+/// The advertisement card the host shows over the game, if any.
+struct AdCard {
+    enum class Kind { None, Interstitial, Video };
+    Kind kind = Kind::None;
+    double secondsLeft = 0.0;  ///< the countdown shown on the card
+    double totalSeconds = 0.0; ///< how long the ad shows
 };
 
 /// A dialog the game asked for, until the host answers it.
@@ -41,7 +52,7 @@ struct DialogRequest {
     std::string yes;             ///< "" for a one-button dialog
     std::string no;
     long tag = 0;                ///< handed back with the answer
-    bool reportsResult = true;   ///< false for views that give no answer (the leaderboard)
+    bool reportsResult = true;   ///< false for views that give no answer (leaderboard, cards)
 };
 
 class DesktopUtils : public OsUtils {
@@ -60,12 +71,14 @@ public:
     bool isOsIos() override { return false; }
     bool isOsAmazon() override { return false; }
     int getNetworkState() override;
+    /// The configured insets (zero unless --safe-area or --device set them).
+    SafeAreaInsets getSafeAreaInsets() override { return config_.safeArea; }
     bool snsEnable() override { return true; }
     /// Writes "share.txt": the text, then a line "image: PATH" when a picture came with it.
     void postSns(const std::string& text, const std::string& imagePath) override;
     void startGame() override;
     void endGame() override;
-    /// Shows the best scores of "leaderboard.txt" in a dialog.
+    /// Shows the best scores of "leaderboard.txt" in a view answered like a one-button dialog.
     void showRankView() override;
     /// Keeps score in "leaderboard.txt" when it beats the board's best (lower is better on
     /// the time-attack board, higher on the others). Unreadable scores are refused.
@@ -92,7 +105,7 @@ public:
     /// Appends "event CATEGORY ACTION LABEL VALUE" to "analytics.log".
     void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label,
                             int value) override;
-    /// Logs the text and shows it in the status line for two seconds.
+    /// Logs the text and shows it for two seconds of host time (toastText).
     void showToast(const std::string& text) override;
     /// Logs the texts and keeps the dialog open until the host answers it (answerDialog).
     void showDialog(const std::string& title, const std::string& message, const std::string& yes,
@@ -104,19 +117,29 @@ public:
     void showGDPRDialog() override;
 
     // --- the host side --------------------------------------------------------------------
-    /// Answers an open dialog (yes = its yes button; a one-button dialog's button is "no"):
-    /// reserves the result with its tag. False when no such dialog is open.
+    /// Answers an open dialog (yes = its yes button; a one-button dialog's button is "no"): it
+    /// closes at once and a host thread reserves the result with its tag (at the next tick when
+    /// stepped), as a phone's dialog reports. False when no such dialog is open.
     bool answerDialog(unsigned id, bool yes);
     /// Answers the oldest open dialog; false when none is open.
     bool answerOldestDialog(bool yes);
     /// The dialogs asked for and not answered yet, oldest first.
     std::vector<DialogRequest> openDialogs() const;
 
+    /// The ad on screen: an interstitial or a video from its request until its close.
+    AdCard adCard() const;
+    /// The ad's close button: an interstitial closes, a video closed before its end fails
+    /// (result false, then closed). The ad's host thread reports it at its next tick. False when
+    /// no ad is up.
+    bool closeAd();
+    /// The toast on screen ("" for none).
+    std::string toastText() const;
+
     /// Whether runExit was called.
     bool isExitRequested() const { return exitRequested_; }
     /// What the host is showing besides the game: an ad's countdown, a toast ("" for nothing).
     std::string getStatusText() const;
-    /// Banner states (drawn strips come later; the game's requests are kept here).
+    /// Banner states, as the game asked and the ad configuration allowed.
     bool isBannerShown() const { return bannerShown_; }
     bool isMyBannerShown() const { return myBannerShown_; }
     bool isResultBannerShown() const { return resultBannerShown_; }
@@ -160,14 +183,21 @@ private:
     bool stepped() const { return config_.tickSeconds > 0.0; }
     /// Marks the worker as having made progress at this tick.
     void markProgress(Worker& worker);
-    /// Counts down seconds on a worker with "label N.N s" in the status line.
-    bool countDown(Worker& worker, const std::string& label, double seconds);
+    enum class CountDown { Done, Closed, Stopped };
+    /// Counts down seconds on a worker with "label N.N s" in the status line and the ad card's
+    /// countdown; Closed when the ad's close button was pressed meanwhile.
+    CountDown countDown(Worker& worker, AdCard::Kind kind, const std::string& label, double seconds);
+    void setAdCard(AdCard::Kind kind, double secondsLeft, double totalSeconds = 0.0);
+    /// Takes a pending close request (under workersMutex_).
+    bool takeCloseRequest();
     /// Whether the show entry of the video was taken by the game's replay (under the lock).
     bool isShowEntryPending();
     void appendAnalytics(const std::string& fields);
     void setStatus(const std::string& text, double seconds);
     /// Marks a worker's first report (shown, or failed) as made.
     void markStarted(Worker& worker);
+    /// Opens a card for a view a phone would open (answered like a one-button dialog).
+    void openCard(HostText title, HostText what);
     /// Opens a dialog: logs it and keeps it open.
     void openDialog(DialogRequest dialog);
 
@@ -184,7 +214,10 @@ private:
 
     mutable std::mutex statusMutex_;
     std::string status_;
-    double statusUntil_ = 0.0;            // steady-clock seconds; 0: until replaced
+    double statusUntil_ = 0.0;            // host seconds; 0: until replaced
+    std::string toast_;
+    double toastUntil_ = 0.0;             // host seconds
+    AdCard adCard_;
 
     mutable std::mutex workersMutex_;
     std::condition_variable workersCv_;
@@ -193,6 +226,7 @@ private:
     int starting_ = 0;                    // workers that have not made their first report
     std::atomic<unsigned long> hostTick_{0};  // written under workersMutex_
     Worker* turn_ = nullptr;              // with ticks: the one worker let run now
+    bool closeRequested_ = false;         // the ad's close button was pressed
 };
 
 }  // namespace skyhop

@@ -21,4 +21,13 @@ bool saveFramePicture(const std::string& path) {
     return renderer->lastScreenshotSaved();
 }
 
+void showStillFrame() {
+    kit::Director* director = kit::Director::getInstance();
+    kit::Renderer* renderer = kit::Renderer::getInstance();
+    renderer->beginFrame(director->getWinSize(), director->getOpenGLView()->getFrameSize());
+    if (kit::Scene* scene = director->getRunningScene()) scene->visit(renderer, kit::AffineTransform::identity());
+    renderer->endFrame();
+    director->getOpenGLView()->swapBuffers();
+}
+
 }  // namespace skyhop

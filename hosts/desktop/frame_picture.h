@@ -10,4 +10,8 @@ namespace skyhop {
 /// the file could not be written.
 bool saveFramePicture(const std::string& path);
 
+/// Draws the running scene again, unchanged, and shows it (a window while the frame loop is
+/// stopped: what the host draws over the game still changes).
+void showStillFrame();
+
 }  // namespace skyhop

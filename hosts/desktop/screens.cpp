@@ -11,7 +11,7 @@
 #include "desktop_options.h"
 #include "process_environment.h"
 #include "desktop_utils.h"
-#include "dialog_overlay.h"
+#include "host_overlay.h"
 #include "frame_picture.h"
 
 #include "GameApp.h"
@@ -143,9 +143,10 @@ void exitQuestion(Session& s) {
         s.ok = false;
         return;
     }
-    skyhop::DialogOverlay* overlay = skyhop::DialogOverlay::create(open.front(), director->getWinSize(), nullptr);
+    skyhop::HostOverlay* overlay = skyhop::HostOverlay::create(director->getWinSize(), nullptr, nullptr);
     if (!overlay) return;
-    director->getRunningScene()->addChild(overlay, skyhop::DialogOverlay::kZOrder);
+    overlay->show(skyhop::HostScreen::of(*s.host));
+    director->getRunningScene()->addChild(overlay, skyhop::HostOverlay::kZOrder);
     s.frames(2);
     s.picture("exit");
     overlay->removeFromParentAndCleanup(true);

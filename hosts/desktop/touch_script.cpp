@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,10 +49,20 @@ public:
         const size_t hash = raw.find('#');
         words_ = splitWords(hash == std::string::npos ? raw : raw.substr(0, hash));
         if (words_.empty()) return;
+        if (words_[0] == "options") {
+            if (sawAction_ || sawOptions_) {
+                fail("the options line comes once, before the first action");
+            } else {
+                options_.assign(words_.begin() + 1, words_.end());
+                sawOptions_ = true;
+            }
+            return;
+        }
+        sawAction_ = true;
 
         ScriptEvent ev;
         ev.line = lineNo;
-        if (!readFrame(&ev.frame)) return;
+        if (!readFrame(&ev.frame, &ev.tick)) return;
         // A tap's finger lifts by itself one frame later.
         if (tapRelease_ != 0 && ev.frame >= tapRelease_) {
             fingerDown_ = false;
@@ -63,16 +74,23 @@ public:
             ok = readTouch(ev, action == "tap");
         } else if (action == "up") {
             ok = readUp(ev);
-        } else if (action == "back") {
-            ok = readBack(ev);
         } else if (action == "answer") {
             ok = readAnswer(ev);
         } else if (action == "press") {
             ok = readPress(ev);
+        } else if (action == "move") {
+            ok = readMove(ev);
+        } else if (simpleAction(action, &ev.kind)) {
+            ok = readSimple(ev);
         } else {
-            fail("unknown action \"" + action + "\" (down, up, tap, press, back, answer)");
+            fail("unknown action \"" + action +
+                 "\" (down, up, move, cancel, tap, press, back, enter, answer, close, background, foreground, "
+                 "leaderboard, quit, end)");
         }
-        if (ok) lastFrame_ = ev.frame;
+        if (ok) {
+            lastFrame_ = ev.frame;
+            lastTick_ = ev.tick;
+        }
     }
 
     /// The events read, in frame order (file order within a frame, a tap's up first); false and
@@ -82,9 +100,11 @@ public:
             if (errors) *errors = problems_;
             return false;
         }
-        std::stable_sort(events_.begin(), events_.end(),
-                         [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+        std::stable_sort(events_.begin(), events_.end(), [](const ScriptEvent& a, const ScriptEvent& b) {
+            return a.frame != b.frame ? a.frame < b.frame : a.tick < b.tick;
+        });
         out->events = std::move(events_);
+        out->options = std::move(options_);
         return true;
     }
 
@@ -92,16 +112,21 @@ private:
     size_t argumentCount() const { return words_.size() - 2; }
     void fail(const std::string& what) { problems_.push_back(where_ + what); }
 
-    /// The frame number of the line, at least the last line's; and an action must follow it.
-    bool readFrame(unsigned* frame) {
-        unsigned long long value = 0;
-        if (!parseUnsigned(words_[0], kMaxFrame, &value) || value == 0) {
-            fail("\"" + words_[0] + "\" is not a frame number (1 to " + std::to_string(kMaxFrame) + ")");
+    /// The frame number of the line (FRAME or FRAME+TICK), at least the last line's; and an
+    /// action must follow it.
+    bool readFrame(unsigned* frame, unsigned* tick) {
+        const std::string& word = words_[0];
+        const size_t plus = word.find('+');
+        unsigned long long value = 0, ticks = 0;
+        if (!parseUnsigned(word.substr(0, plus), kMaxFrame, &value) || value == 0 ||
+            (plus != std::string::npos && !parseUnsigned(word.substr(plus + 1), kMaxFrame, &ticks))) {
+            fail("\"" + word + "\" is not a frame number (1 to " + std::to_string(kMaxFrame) +
+                 ", or FRAME+TICK)");
             return false;
         }
-        if (value < lastFrame_) {
-            fail("frame " + std::to_string(value) + " is before frame " + std::to_string(lastFrame_) +
-                 " of an earlier line");
+        if (value < lastFrame_ || (value == lastFrame_ && ticks < lastTick_)) {
+            fail("frame " + word + " is before frame " + std::to_string(lastFrame_) +
+                 (lastTick_ ? "+" + std::to_string(lastTick_) : "") + " of an earlier line");
             return false;
         }
         if (words_.size() < 2) {
@@ -109,7 +134,42 @@ private:
             return false;
         }
         *frame = static_cast<unsigned>(value);
+        *tick = static_cast<unsigned>(ticks);
         return true;
+    }
+
+    /// Reads "x y" at words_[first]; false (with the message) when they are no point on screen.
+    bool readPoint(size_t first, ScriptEvent& ev) {
+        if (!parseCoordinate(words_[first], &ev.x) || !parseCoordinate(words_[first + 1], &ev.y)) {
+            fail("coordinates must be numbers, not \"" + words_[first] + " " + words_[first + 1] + "\"");
+            return false;
+        }
+        if (ev.x < 0.f || ev.x > kScriptMaxX || ev.y < 0.f || ev.y > kMaxY) {
+            fail("(" + words_[first] + ", " + words_[first + 1] + ") is off the screen (x 0 to 320, y from 0 up)");
+            return false;
+        }
+        return true;
+    }
+
+    static bool simpleAction(const std::string& action, ScriptEvent::Kind* kind) {
+        static const std::pair<const char*, ScriptEvent::Kind> kSimple[] = {
+            {"back", ScriptEvent::Kind::Back},
+            {"enter", ScriptEvent::Kind::Enter},
+            {"close", ScriptEvent::Kind::Close},
+            {"cancel", ScriptEvent::Kind::Cancel},
+            {"background", ScriptEvent::Kind::Background},
+            {"foreground", ScriptEvent::Kind::Foreground},
+            {"leaderboard", ScriptEvent::Kind::Leaderboard},
+            {"quit", ScriptEvent::Kind::Quit},
+            {"end", ScriptEvent::Kind::End},
+        };
+        for (const auto& s : kSimple) {
+            if (action == s.first) {
+                *kind = s.second;
+                return true;
+            }
+        }
+        return false;
     }
 
     /// Takes the finger down at ev's point; false when it is already down.
@@ -142,16 +202,7 @@ private:
         }
         ev.x = kScriptDefaultX;
         ev.y = kScriptDefaultY;
-        if (argumentCount() == 2) {
-            if (!parseCoordinate(words_[2], &ev.x) || !parseCoordinate(words_[3], &ev.y)) {
-                fail("coordinates must be numbers, not \"" + words_[2] + " " + words_[3] + "\"");
-                return false;
-            }
-            if (ev.x < 0.f || ev.x > kScriptMaxX || ev.y < 0.f || ev.y > kMaxY) {
-                fail("(" + words_[2] + ", " + words_[3] + ") is off the screen (x 0 to 320, y from 0 up)");
-                return false;
-            }
-        }
+        if (argumentCount() == 2 && !readPoint(2, ev)) return false;
         if (!fingerGoesDown(ev)) return false;
         if (tap) tapUp(ev);
         return true;
@@ -169,10 +220,15 @@ private:
         return true;
     }
 
+    /// "up [x y]"; also "cancel" (the finger leaves without a touch's end).
     bool readUp(ScriptEvent& ev) {
-        if (argumentCount() != 0) {
-            fail("up takes no arguments");
+        if (argumentCount() != 0 && argumentCount() != 2) {
+            fail("up takes no coordinates or two (x y), not " + std::to_string(argumentCount()));
             return false;
+        }
+        if (argumentCount() == 2) {
+            if (!readPoint(2, ev)) return false;
+            ev.hasPoint = true;
         }
         if (!fingerDown_ || tapRelease_ != 0) {
             fail(fingerDown_ ? "the tap's finger goes up by itself" : "the finger is not down");
@@ -184,12 +240,35 @@ private:
         return true;
     }
 
-    bool readBack(ScriptEvent& ev) {
-        if (argumentCount() != 0) {
-            fail("back takes no arguments");
+    /// "move x y": the finger that is down moves there.
+    bool readMove(ScriptEvent& ev) {
+        if (argumentCount() != 2) {
+            fail("move takes two coordinates (x y)");
             return false;
         }
-        ev.kind = ScriptEvent::Kind::Back;
+        if (!readPoint(2, ev)) return false;
+        if (!fingerDown_ || tapRelease_ != 0) {
+            fail(fingerDown_ ? "a tap's finger does not move" : "the finger is not down");
+            return false;
+        }
+        ev.kind = ScriptEvent::Kind::Move;
+        events_.push_back(ev);
+        return true;
+    }
+
+    /// An action without arguments (back, enter, close, cancel, background, ...).
+    bool readSimple(ScriptEvent& ev) {
+        if (argumentCount() != 0) {
+            fail(words_[1] + " takes no arguments");
+            return false;
+        }
+        if (ev.kind == ScriptEvent::Kind::Cancel) {
+            if (!fingerDown_ || tapRelease_ != 0) {
+                fail(fingerDown_ ? "the tap's finger goes up by itself" : "the finger is not down");
+                return false;
+            }
+            fingerDown_ = false;
+        }
         events_.push_back(ev);
         return true;
     }
@@ -209,12 +288,47 @@ private:
     std::vector<std::string> words_;   // of the line being read, comment removed
     std::vector<ScriptEvent> events_;
     std::vector<std::string> problems_;
-    unsigned lastFrame_ = 0;
+    std::vector<std::string> options_;
+    bool sawOptions_ = false, sawAction_ = false;
+    unsigned lastFrame_ = 0, lastTick_ = 0;
     bool fingerDown_ = false;
     unsigned tapRelease_ = 0;  // a tap's finger goes up before this frame (0: no tap pending)
 };
 
+// A coordinate as short as it can be written and read back to the same float.
+std::string coordinate(float v) {
+    char buf[32];
+    for (int decimals = 0; decimals <= 9; ++decimals) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
 }  // namespace
+
+std::string formatScriptEvent(const ScriptEvent& ev) {
+    std::string line = std::to_string(ev.frame);
+    if (ev.tick != 0) line += "+" + std::to_string(ev.tick);
+    const std::string point = " " + coordinate(ev.x) + " " + coordinate(ev.y);
+    switch (ev.kind) {
+        case ScriptEvent::Kind::Down: return line + " down" + point;
+        case ScriptEvent::Kind::Up: return line + " up" + (ev.hasPoint ? point : "");
+        case ScriptEvent::Kind::Move: return line + " move" + point;
+        case ScriptEvent::Kind::Cancel: return line + " cancel";
+        case ScriptEvent::Kind::Back: return line + " back";
+        case ScriptEvent::Kind::Enter: return line + " enter";
+        case ScriptEvent::Kind::AnswerYes: return line + " answer yes";
+        case ScriptEvent::Kind::AnswerNo: return line + " answer no";
+        case ScriptEvent::Kind::Close: return line + " close";
+        case ScriptEvent::Kind::Background: return line + " background";
+        case ScriptEvent::Kind::Foreground: return line + " foreground";
+        case ScriptEvent::Kind::Leaderboard: return line + " leaderboard";
+        case ScriptEvent::Kind::Quit: return line + " quit";
+        case ScriptEvent::Kind::End: return line + " end";
+    }
+    return line;
+}
 
 bool parseTouchScript(const std::string& text, const std::string& name, TouchScript* out,
                       std::vector<std::string>* errors) {

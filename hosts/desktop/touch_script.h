@@ -8,9 +8,14 @@
 //   150 press cmm_btn_start_u.png   a tap on the button showing that picture, wherever it is
 //   200 back          the back key
 //   260 answer yes    the oldest open dialog answered with its yes (or no) button
+//   300 enter         the Enter key (a dialog's yes button)
+//   400+90 close      the ad's close button, 90 ticks into the stop of the loop before frame 400
 //
-// Frames count from 1 (the first frame drawn); an action happens before its frame runs. Lines
-// must not go back in time. One finger: down while it is down, or up while it is up, is refused.
+// Frames count from 1 (the first frame drawn); an action happens before its frame runs. While
+// the frame loop is stopped (an ad, the background), FRAME+TICK is the TICK-th idle tick (1/60 s
+// each) after frame FRAME-1. Lines must not go back in time. One finger: down while it is down,
+// or up while it is up, is refused. A line "options ARG..." before the first action gives
+// command-line options the script was recorded with (the command line's own come after them).
 
 #include <string>
 #include <vector>
@@ -19,11 +24,18 @@ namespace skyhop {
 
 /// One action of a script, as the runner plays it.
 struct ScriptEvent {
-    enum class Kind { Down, Up, Back, AnswerYes, AnswerNo };
+    enum class Kind {
+        Down, Up, Move, Cancel, Back, Enter, AnswerYes, AnswerNo, Close, Background, Foreground,
+        Leaderboard,  ///< the host's leaderboard view (F1 in a window)
+        Quit,  ///< the program ends as when its window is closed
+        End,   ///< the program ends as at its frame limit
+    };
     unsigned frame = 0;  ///< the action happens before this frame (1 = the first)
+    unsigned tick = 0;   ///< and after this many idle ticks of a stopped loop before it
     Kind kind = Kind::Down;
-    float x = 0.f;       ///< design points from the left (Down)
-    float y = 0.f;       ///< design points from the bottom (Down)
+    float x = 0.f;       ///< design points from the left (Down, Move; Up with hasPoint)
+    float y = 0.f;       ///< design points from the bottom
+    bool hasPoint = false;  ///< Up: lifts at (x, y), not where the finger went down
     std::string picture; ///< press: the tap goes to the button showing this picture (Down and Up)
     int line = 0;        ///< line of the file it came from
 };
@@ -31,7 +43,11 @@ struct ScriptEvent {
 /// A read script: its events ordered by frame (a tap is a Down and an Up one frame later).
 struct TouchScript {
     std::vector<ScriptEvent> events;
+    std::vector<std::string> options;  ///< from its "options" line
 };
+
+/// The script line of an event (a tap is written as its down and its up), as a recording writes it.
+std::string formatScriptEvent(const ScriptEvent& ev);
 
 /// Where a tap or a down without coordinates touches: the middle of the lower area.
 constexpr float kScriptDefaultX = 160.f;

@@ -93,8 +93,10 @@ struct DesktopUtilsTest : ::testing::Test {
         return rows;
     }
 
-    // The game thread's replay of one frame.
+    // The game thread's replay of one frame (after the host threads' first reports, as the
+    // program waits for them).
     void replay(skyhop::DesktopUtils& utils) {
+        utils.waitUntilHostSettled();
         kit::AutoreleasePool pool;
         utils.invokeCallback();
     }
@@ -478,6 +480,57 @@ TEST_F(DesktopUtilsTest, SteppedHostReservesEachCallbackAtItsTick) {
         ASSERT_TRUE(host.utils.answerOldestDialog(true));
         host.ticksTo(6);
         EXPECT_EQ(host.seen, (Seen{{5, std::string(NOTIFICATION_RESULT_DIALOG) + "(101,1)"}}));
+    }
+    ads->setInterstitialEnable(enabled);
+}
+
+TEST_F(DesktopUtilsTest, AnAdsCloseButtonEndsItAtTheNextTick) {
+    using Kind = skyhop::AdCard::Kind;
+    AdsData* ads = AppData::sharedInstance()->getAdsData();
+    ASSERT_NE(ads, nullptr);
+    const bool enabled = ads->getInterstitialEnable();
+    ads->setInterstitialEnable(true);
+    {
+        // A video closed before its end earns nothing: a failed result, then the close.
+        SteppedHost host(*this, 1.0);
+        EXPECT_FALSE(host.utils.closeAd()) << "no ad is up";
+        host.ticksTo(2);
+        host.utils.showVideoAds();
+        EXPECT_EQ(host.utils.adCard().kind, Kind::Video) << "the card shows from the request on";
+        host.ticksTo(20);
+        EXPECT_EQ(host.utils.adCard().kind, Kind::Video);
+        EXPECT_NEAR(host.utils.adCard().secondsLeft, 1.0 - 16.0 / 60.0, 0.1);
+        EXPECT_DOUBLE_EQ(host.utils.adCard().totalSeconds, 1.0);
+        ASSERT_TRUE(host.utils.closeAd());
+        host.ticksTo(40);
+        EXPECT_EQ(host.seen, (Seen{{3, NOTIFICATION_START_VIDEO_ADS},
+                                   {21, NOTIFICATION_CLOSE_VIDEO_ADS},
+                                   {21, std::string(NOTIFICATION_RESULT_VIDEO_ADS) + "(false)"}}));
+        EXPECT_EQ(host.utils.adCard().kind, Kind::None);
+        EXPECT_TRUE(kit::Director::getInstance()->isAnimating());
+    }
+    {
+        // An interstitial closes by its button; a later one is not closed by that press.
+        SteppedHost host(*this, 1.0);
+        host.utils.showAdsInterstitial();
+        EXPECT_EQ(host.utils.adCard().kind, Kind::Interstitial);
+        host.ticksTo(10);
+        ASSERT_TRUE(host.utils.closeAd());
+        host.ticksTo(12);
+        EXPECT_EQ(host.seen, (Seen{{11, NOTIFICATION_CLOSE_INTERSTITIAL_ADS}}));
+        host.utils.showAdsInterstitial();
+        host.ticksTo(100);
+        EXPECT_EQ(host.seen.size(), 2u);
+        EXPECT_EQ(host.seen.back(), (std::pair<unsigned long, std::string>(73, NOTIFICATION_CLOSE_INTERSTITIAL_ADS)));
+    }
+    {
+        // A toast shows for two seconds of host time.
+        SteppedHost host(*this, 1.0);
+        host.utils.showToast("Saved");
+        host.ticksTo(119);
+        EXPECT_EQ(host.utils.toastText(), "Saved");
+        host.ticksTo(120);
+        EXPECT_EQ(host.utils.toastText(), "");
     }
     ads->setInterstitialEnable(enabled);
 }

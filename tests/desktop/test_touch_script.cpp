@@ -78,13 +78,13 @@ TEST(TouchScript, BadLinesAreNamedWithTheirLine) {
         const char* text;
         const char* message;  // the whole message for the script's one bad line
     } table[] = {
-        {"tap\n", "s:1: \"tap\" is not a frame number (1 to 100000000)"},
-        {"0 tap\n", "s:1: \"0\" is not a frame number (1 to 100000000)"},
-        {"-3 tap\n", "s:1: \"-3\" is not a frame number (1 to 100000000)"},
-        {"1.5 tap\n", "s:1: \"1.5\" is not a frame number (1 to 100000000)"},
+        {"tap\n", "s:1: \"tap\" is not a frame number (1 to 100000000, or FRAME+TICK)"},
+        {"0 tap\n", "s:1: \"0\" is not a frame number (1 to 100000000, or FRAME+TICK)"},
+        {"-3 tap\n", "s:1: \"-3\" is not a frame number (1 to 100000000, or FRAME+TICK)"},
+        {"1.5 tap\n", "s:1: \"1.5\" is not a frame number (1 to 100000000, or FRAME+TICK)"},
         {"10\n", "s:1: an action is missing after the frame number"},
-        {"10 jump\n", "s:1: unknown action \"jump\" (down, up, tap, press, back, answer)"},
-        {"10 TAP\n", "s:1: unknown action \"TAP\" (down, up, tap, press, back, answer)"},
+        {"10 jump\n", "s:1: unknown action \"jump\" (down, up, move, cancel, tap, press, back, enter, answer, close, background, foreground, leaderboard, quit, end)"},
+        {"10 TAP\n", "s:1: unknown action \"TAP\" (down, up, move, cancel, tap, press, back, enter, answer, close, background, foreground, leaderboard, quit, end)"},
         {"10 press\n", "s:1: press takes the name of a button's picture"},
         {"10 press a.png b.png\n", "s:1: press takes the name of a button's picture"},
         {"10 down\n11 press a.png\n", "s:2: the finger is already down"},
@@ -100,7 +100,15 @@ TEST(TouchScript, BadLinesAreNamedWithTheirLine) {
         {"10 down\n11 down\n", "s:2: the finger is already down"},
         {"10 tap\n10 down\n", "s:2: the finger is already down"},
         {"10 tap\n10 up\n", "s:2: the tap's finger goes up by itself"},
-        {"10 up 4 5\n", "s:1: up takes no arguments"},
+        {"10 down\n11 up 4\n", "s:2: up takes no coordinates or two (x y), not 1"},
+        {"10+x tap\n", "s:1: \"10+x\" is not a frame number (1 to 100000000, or FRAME+TICK)"},
+        {"10+5 close\n10+2 close\n", "s:2: frame 10+2 is before frame 10+5 of an earlier line"},
+        {"10 move 5 5\n", "s:1: the finger is not down"},
+        {"10 tap\n10 move 5 5\n", "s:2: a tap's finger does not move"},
+        {"10 down\n11 move 5\n", "s:2: move takes two coordinates (x y)"},
+        {"10 cancel\n", "s:1: the finger is not down"},
+        {"10 close now\n", "s:1: close takes no arguments"},
+        {"10 tap\noptions --seed 1\n", "s:2: the options line comes once, before the first action"},
         {"10 back now\n", "s:1: back takes no arguments"},
         {"10 answer\n", "s:1: answer takes yes or no"},
         {"10 answer ok\n", "s:1: answer takes yes or no"},
@@ -181,3 +189,44 @@ TEST(TouchScript, AScriptCanComeThroughAPipe) {
 }
 
 }  // namespace
+
+TEST(TouchScript, RecordedLinesReadBackAsTheSameEvents) {
+    // What a recording writes: options first, ticks of a stopped loop, points of ups and moves.
+    const char* text =
+        "options --seed 7 --size 320x568\n"
+        "3 down 10.5 20.25\n"
+        "3 move 11 21\n"
+        "4 up 12 22\n"
+        "5 down 160 60\n"
+        "5 up\n"
+        "9+1 background\n"
+        "9+40 foreground\n"
+        "9+41 close\n"
+        "10 enter\n"
+        "10 answer no\n"
+        "11 down 1 2\n"
+        "12 cancel\n"
+        "13 leaderboard\n"
+        "20 end\n";
+    skyhop::TouchScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(skyhop::parseTouchScript(text, "s", &script, &errors)) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(script.options, (std::vector<std::string>{"--seed", "7", "--size", "320x568"}));
+    std::string again = "options --seed 7 --size 320x568\n";
+    for (const skyhop::ScriptEvent& ev : script.events) again += skyhop::formatScriptEvent(ev) + "\n";
+    EXPECT_EQ(again, text);
+    ASSERT_EQ(script.events.size(), 14u);
+    EXPECT_EQ(script.events[6].frame, 9u);
+    EXPECT_EQ(script.events[6].tick, 40u);
+    EXPECT_TRUE(script.events[2].hasPoint);
+    EXPECT_FALSE(script.events[4].hasPoint);
+    // A coordinate is written as short as reads back to the same number.
+    skyhop::ScriptEvent ev;
+    ev.frame = 1;
+    ev.x = 1.f / 3.f;
+    ev.y = 568.f - 0.1f;
+    const std::string line = skyhop::formatScriptEvent(ev);
+    ASSERT_TRUE(skyhop::parseTouchScript(line, "s", &script, &errors)) << line;
+    EXPECT_EQ(script.events[0].x, ev.x);
+    EXPECT_EQ(script.events[0].y, ev.y);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// What the host shows over the game, drawn in the game's own frame as a phone's system views sit
+// over its app: the banners as strips at the bottom of the safe area, a toast, an advertisement
+// as a full-window card with its countdown and close button, and the oldest open dialog (the
+// screen dimmed, a panel with the title, the message and one or two buttons). While an ad or a
+// dialog is up it takes every touch (nothing below reacts); a touch lifted on a button answers.
+// Texts are drawn in the typefaces of the game's own pictures (DejaVu Sans Bold, VL Gothic,
+// NanumSquareRound).
+
+#include "desktop_utils.h"
+
+#include "nodes/layer.h"
+
+#include <functional>
+#include <string>
+
+namespace skyhop {
+
+/// Everything the host shows, as of one frame.
+struct HostScreen {
+    bool hasDialog = false;
+    DialogRequest dialog;      ///< the oldest open dialog, when hasDialog
+    bool banner = false;       ///< the bottom banner
+    bool myBanner = false;     ///< the host's own banner
+    bool resultBanner = false;
+    AdCard ad;
+    std::string toast;         ///< "" for none
+    SafeAreaInsets safeArea;
+
+    /// The host's screen now.
+    static HostScreen of(const DesktopUtils& host);
+};
+
+class HostOverlay : public kit::Layer {
+public:
+    /// Called with the dialog's id and whether its yes button was pressed.
+    using Answer = std::function<void(unsigned id, bool yes)>;
+    /// Called when the ad's close button is pressed.
+    using CloseAd = std::function<void()>;
+
+    /// The overlay of a screen of size (design points); null if it cannot be built.
+    static HostOverlay* create(const kit::Size& screen, Answer answer, CloseAd closeAd);
+
+    /// Shows what the host shows now; parts that did not change are kept as they are.
+    void show(const HostScreen& screen);
+
+    /// Whether it takes every touch (an ad or a dialog is up).
+    bool isModal() const { return dialogId_ != 0 || adShown_; }
+    /// The dialog shown (0 for none).
+    unsigned getDialogId() const { return dialogId_; }
+    /// Where the buttons are (design points); empty when not shown.
+    const kit::Rect& getYesRect() const { return yesRect_; }
+    const kit::Rect& getNoRect() const { return noRect_; }
+    const kit::Rect& getCloseRect() const { return closeRect_; }
+
+    bool onTouchBegan(kit::Touch* touch) override;
+    void onTouchEnded(kit::Touch* touch) override;
+
+    /// Touch priority: before every menu and the game's modal cover (-130).
+    static constexpr int kTouchPriority = -1000;
+    /// The z-order over the running scene's children.
+    static constexpr int kZOrder = 100000;
+    /// A banner strip's height (points), as a phone's standard banner.
+    static constexpr float kBannerHeight = 50.f;
+
+private:
+    HostOverlay() = default;
+    bool build(const kit::Size& screen);
+    void showBanners(const HostScreen& screen);
+    void showToast(const HostScreen& screen);
+    void showAd(const HostScreen& screen);
+    void showDialog(const HostScreen& screen);
+    /// Replaces a part's node (kept in slot) with a new empty one at z.
+    kit::Node* freshPart(kit::Node*& slot, int z);
+
+    kit::Size screen_;
+    Answer answer_;
+    CloseAd closeAd_;
+    kit::Node* banners_ = nullptr;
+    kit::Node* toast_ = nullptr;
+    kit::Node* ad_ = nullptr;
+    kit::Node* dialog_ = nullptr;
+    std::string bannersKey_, toastKey_, adKey_, dialogKey_;
+    unsigned dialogId_ = 0;
+    bool hasYes_ = false;
+    bool adShown_ = false;
+    kit::Rect yesRect_, noRect_, closeRect_;
+};
+
+}  // namespace skyhop
