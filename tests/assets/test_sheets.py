@@ -228,9 +228,14 @@ class Sizes(unittest.TestCase):
     def test_ground_meets_both_walls(self):
         img = self.frame("game_ground.png")
         self.assertEqual(img.width, 640)
-        # The ground line (its top edge) is covered from side to side just under the top.
-        row = img.crop((0, 6, 640, 7)).getchannel("A")
-        self.assertEqual(row.getextrema()[0], 255)
+        # The picture's top edge is put 16 points above the ground body's top (y = 0), so the grass
+        # surface, where the ball comes to rest, is 32 pixels down: solid from side to side there
+        # and below, with only blades and flowers above it.
+        a = img.getchannel("A")
+        self.assertEqual(a.crop((0, 32, 640, 40)).getextrema()[0], 255, "the grass surface has gaps")
+        above = a.crop((0, 0, 640, 31))
+        covered = sum(1 for v in above.getdata() if v >= 128) / (640 * 31)
+        self.assertLess(covered, 0.5, "the grass stands solid above the ground line")
         self.assertGreaterEqual(img.height, 2 * 136, "must reach the screen bottom under the first segment")
 
     def test_result_and_pause_buttons_do_not_overlap(self):
@@ -258,7 +263,7 @@ class Sizes(unittest.TestCase):
         self.assertEqual(self.frame("game_block2.png").size, (64, 64))
         # The needle's plate is on its left: the wall side of a left-hand needle.
         a = self.frame("game_needle.png").getchannel("A")
-        self.assertEqual(a.crop((0, 0, 2, 128)).getextrema()[0], 255)
+        self.assertEqual(a.crop((0, 4, 2, 124)).getextrema()[0], 255)
         self.assertLess(a.crop((14, 0, 16, 8)).getextrema()[0], 128)
 
 

@@ -206,11 +206,46 @@ class Sizes(unittest.TestCase):
             self.assertAlmostEqual(left, -right, delta=1, msg="%s: the body circle is off centre" % skel)
 
     def test_player_ball_is_its_whole_body_picture(self):
+        # The ball fills its region but for two clear pixels round it (so it is not cut flat).
         mask = self.opaque("game_player.atlas", "body")
         box = mask.getbbox()
-        self.assertEqual(mask.size, (128, 128))
+        self.assertEqual(mask.size, (132, 132))
+        self.assertEqual(box, (2, 2, 130, 130))
         self.assertAlmostEqual(on_screen(box[2] - box[0]), PLAYER_DIAMETER, delta=0.5)
         self.assertAlmostEqual(on_screen(box[3] - box[1]), PLAYER_DIAMETER, delta=0.5)
+
+    def test_player_face_stays_inside_the_outline_in_every_pose(self):
+        # The face bone moves inside the body bone (whose scale squashes ball and face alike), so
+        # in body space every opaque pixel of a face part, moved by any key of the face's
+        # translation, must lie inside the ball's outline (within the dark ring, not on it).
+        doc = load("game_player.json")
+        path = A.resolve("game_player.atlas")
+        page, _, regions = A.parse_atlas(path)
+        with Image.open(os.path.join(os.path.dirname(path), page)) as img:
+            tex = img.convert("RGBA")
+        bx, by = regions["body"]["xy"]
+        bw, bh = regions["body"]["size"]
+        body = tex.crop((bx, by, bx + bw, by + bh))
+        row = [body.getpixel((x, bh // 2)) for x in range(bw)]
+        first = next(x for x, p in enumerate(row) if p[3] >= 128)
+        ring = next(x for x in range(first, bw) if row[x][1] > 120) - first   # the outline is dark brown
+        inner = bw / 2 - first - ring
+        self.assertGreater(ring, 2)
+        skin = doc["skins"]["default"]
+        moves = {(0.0, 0.0)}
+        for anim in doc["animations"].values():
+            for key in anim["bones"].get("face", {}).get("translate", []):
+                moves.add((key["x"], key["y"]))
+        for slot_name in ("eyes", "mouth", "cheeks"):
+            for name, att in skin[slot_name].items():
+                x, y = regions[name]["xy"]
+                w, h = regions[name]["size"]
+                part = tex.crop((x, y, x + w, y + h)).getchannel("A")
+                far = max(
+                    math.hypot(att["x"] + mx + px + 0.5 - w / 2, att["y"] + my + h / 2 - py - 0.5)
+                    for px in range(w) for py in range(h) if part.getpixel((px, py)) >= 96
+                    for mx, my in moves)
+                self.assertLessEqual(far, inner, "%s reaches into the ball's outline in some pose" % name)
 
     def test_held_ball_reaches_the_wall(self):
         # At rest in "hold" the physics circle touches the wall on the left: the drawn ball must

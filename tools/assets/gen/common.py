@@ -72,6 +72,12 @@ def ui_font_kind(lang, latin="latin_bold"):
     return {"en": latin, "ja": "ja", "ko": "ko"}[lang]
 
 
+def ui_bold(lang):
+    """Extra weight in pixels for the Japanese and Korean faces, whose strokes are lighter than
+    the Latin bold: with it every language's words stand as heavy inside the same outline."""
+    return 0 if lang == "en" else 1
+
+
 def new(w, h, colour=(0, 0, 0, 0)):
     return Image.new("RGBA", (int(w), int(h)), colour)
 
@@ -180,8 +186,19 @@ def soft_shadow(mask, offset, blur, opacity, colour=(0, 0, 0)):
     m = m.point(lambda v: v * opacity // 255)
     shifted = Image.new("L", mask.size, 0)
     shifted.paste(m, offset)
-    sh.putalpha(shifted)
+    sh.putalpha(ImageChops.multiply(shifted, border_fade(mask.size)))
     return sh
+
+
+def border_fade(size, width=3):
+    """L mask that is clear on the outermost pixels and full from width pixels in: a shadow that
+    spreads to the picture's edge fades out there instead of being cut flat."""
+    w, h = size
+    m = Image.new("L", (w, h), 255)
+    d = ImageDraw.Draw(m)
+    for i in range(width):
+        d.rectangle([i, i, w - 1 - i, h - 1 - i], outline=255 * i // width)
+    return m
 
 
 def text_size(txt, fnt, stroke=0):
@@ -298,3 +315,87 @@ def tint(img, colour):
     out = Image.new("RGBA", img.size, rgba(colour))
     out.putalpha(img.getchannel("A"))
     return out
+
+
+# --- line breaking -----------------------------------------------------------------------------
+
+# Japanese line-breaking rules: these never begin a line (small kana, the long-vowel mark,
+# iteration marks, closing brackets and punctuation) and these never end one (opening brackets).
+JA_NO_START = set("ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿー〜ゝゞヽヾ々"
+                  "、。，．,.・：；:;！？!?）」』】〕〉》”’)]}…‥")
+JA_NO_END = set("（「『【〔〈《“‘([{")
+
+
+def _script(ch):
+    o = ord(ch)
+    if 0x3040 <= o <= 0x309F:
+        return "hira"
+    if 0x30A0 <= o <= 0x30FF or 0x31F0 <= o <= 0x31FF:
+        return "kata"
+    if 0x4E00 <= o <= 0x9FFF or ch == "々":
+        return "kanji"
+    if ch.isascii() and ch.isalnum():
+        return "latin"
+    return "other"
+
+
+def break_points(txt):
+    """Where a line may break, as (index, cost): the text splits before txt[index]. Spaced text
+    breaks at its spaces (the space is dropped). Japanese breaks between characters by the rules
+    above, never inside a run of katakana, Latin letters or digits, or of kanji; breaking after a
+    particle (kana before kanji or katakana) costs least, inside a kana run most."""
+    if " " in txt:
+        return [(i, 0) for i, ch in enumerate(txt) if ch == " "]
+    out = []
+    for i in range(1, len(txt)):
+        a, b = txt[i - 1], txt[i]
+        if b in JA_NO_START or a in JA_NO_END:
+            continue
+        sa, sb = _script(a), _script(b)
+        if sa == sb and sa in ("kata", "latin", "kanji"):
+            continue
+        if sa == "hira" and sb in ("kanji", "kata"):
+            cost = 0
+        elif sa in ("kata", "other") or sb == "other":
+            cost = 1
+        elif sa == "kanji" and sb == "hira":
+            cost = 3
+        else:
+            cost = 2
+        out.append((i, cost))
+    return out
+
+
+def _lines_at(txt, cuts):
+    spaced = " " in txt
+    out, start = [], 0
+    for c in list(cuts) + [len(txt)]:
+        out.append(txt[start:c].strip() if spaced else txt[start:c])
+        start = c + 1 if spaced and c < len(txt) else c
+    return out
+
+
+def wrap(txt, kind, size, max_w, max_lines=3, min_size=14, stroke=0):
+    """The text in as few lines as fit max_w, broken where break_points allows, with the lines
+    as even as they can be (no word left alone on a line); the font shrinks when no such
+    breaking fits. Returns (lines, font)."""
+    from itertools import combinations
+    pts = break_points(txt)
+    s = size
+    while True:
+        fnt = font(kind, s)
+        for n in range(1, max_lines + 1):
+            best = None
+            for combo in combinations(pts, n - 1):
+                lines = _lines_at(txt, [i for i, _ in combo])
+                widths = [text_size(ln, fnt, stroke)[0] for ln in lines]
+                if max(widths) > max_w or not all(lines):
+                    continue
+                score = (sum(c for _, c in combo), max(widths) - min(widths))
+                if best is None or score < best[0]:
+                    best = (score, lines)
+            if best:
+                return best[1], fnt
+        if s <= min_size:
+            return [txt], fnt
+        s -= 1

@@ -63,5 +63,5 @@ def render(groups, title):
         sheet.paste(bg, (px, py))
         d.rectangle([px - 1, py - 1, px + thumb.width, py + thumb.height], outline=(150, 160, 180, 255))
         d.text((px, py + thumb.height + 4), name, font=label_font, fill=(30, 40, 70, 255))
-    # Review pictures only: a 256-colour palette keeps the committed file small.
-    return sheet.convert("RGB").quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.FLOYDSTEINBERG)
+    # True colour: a palette would add banding the real pictures do not have.
+    return sheet.convert("RGB")

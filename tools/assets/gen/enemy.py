@@ -49,7 +49,8 @@ def face(u=U):
     img = C.new(w * u * K, h * u * K)
     d = ImageDraw.Draw(img)
     k = K * u
-    cy = 14
+    # The brows' top and the mouth's bottom stay 1 unit inside the picture.
+    cy = 16
     for sgn in (-1, 1):
         cx = w / 2 + sgn * 10
         d.ellipse([(cx - 8) * k, (cy - 6) * k, (cx + 8) * k, (cy + 7) * k], fill=(255, 255, 255, 255))
@@ -59,7 +60,7 @@ def face(u=U):
         inner, outer = cx - 10 * sgn, cx + 10 * sgn
         brow = [(inner, cy - 1), (outer, cy - 11), (outer, cy - 15), (inner, cy - 5)]
         d.polygon([(x * k, y * k) for x, y in brow], fill=C.rgba(LINE))
-    my = 30
+    my = 32
     d.chord([(w / 2 - 11) * k, (my - 7) * k, (w / 2 + 11) * k, (my + 7) * k], 0, 180, fill=C.rgba(LINE))
     for sgn in (-1, 1):
         fx = w / 2 + sgn * 6
@@ -102,5 +103,5 @@ def picture(size):
     b = body(1)
     img.alpha_composite(b, (int(c - b.width / 2), int(c - b.height / 2)))
     f = face(1)
-    img.alpha_composite(f, (int(c - f.width / 2), int(c - f.height / 2 + 2)))
+    img.alpha_composite(f, (int(c - f.width / 2), int(c - f.height / 2)))
     return img.resize((size, size), Image.LANCZOS)

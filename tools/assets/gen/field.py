@@ -10,10 +10,11 @@ from .texts import WORDS
 
 
 def block_fixed():
-    """A fixed stone block, 32 x 32 points: it matches the shaft rock but is cut square."""
+    """A fixed stone block, 32 x 32 points: it matches the shaft rock but is cut square. A clear
+    pixel runs round it so its sides are smoothed like its corners."""
     s = 64
     img = C.new(s, s)
-    outer = C.rrect_mask((s, s), (0, 0, s, s), 9)
+    outer = C.rrect_mask((s, s), (1, 1, s - 1, s - 1), 8)
     C.mask_fill(img, outer, (58, 46, 50))
     inner = C.rrect_mask((s, s), (3, 3, s - 3, s - 3), 7)
     C.mask_fill(img, inner, C.vgradient(s, s, [(0, (196, 178, 160)), (1, (128, 108, 96))]))
@@ -28,10 +29,10 @@ def block_fixed():
 
 
 def block_moving():
-    """A sliding steel block with arrows that say it moves sideways."""
+    """A sliding steel block with arrows that say it moves sideways; a clear pixel runs round it."""
     s = 64
     img = C.new(s, s)
-    outer = C.rrect_mask((s, s), (0, 0, s, s), 9)
+    outer = C.rrect_mask((s, s), (1, 1, s - 1, s - 1), 8)
     C.mask_fill(img, outer, (20, 40, 70))
     inner = C.rrect_mask((s, s), (3, 3, s - 3, s - 3), 7)
     C.mask_fill(img, inner, C.vgradient(s, s, [(0, (255, 200, 80)), (0.5, (244, 150, 30)), (1, (196, 96, 16))]))
@@ -53,65 +54,97 @@ def block_moving():
 
 
 def needle():
-    """Four steel spikes on a plate, 8 x 64 points; the plate stands against the wall on the left."""
+    """Four spikes on a plate, 8 x 64 points; the plate stands against the wall on the left.
+
+    The spikes are hot red with a white lit edge inside a dark outline, so they stand out both
+    from the grey rock and from the blue sky; the plate is hazard yellow. The plate's ends are
+    rounded off inside the picture (needles never stack)."""
     w, h = 16, 128
     ss = 4
+    k = ss
     img = C.new(w * ss, h * ss)
     d = ImageDraw.Draw(img)
     n = 4
     step = h / n
+
+    def poly(pts, col):
+        d.polygon([(x * k, y * k) for x, y in pts], fill=col)
+
     for i in range(n):
         y0 = i * step
-        tip = (w - 0.6, y0 + step / 2)
-        body = [(2, y0 + 1.5), tip, (2, y0 + step - 1.5)]
-        d.polygon([(x * ss, y * ss) for x, y in body], fill=(40, 34, 52, 255))
-        inner = [(3.4, y0 + 4.5), (w - 3.2, y0 + step / 2), (3.4, y0 + step - 4.5)]
-        d.polygon([(x * ss, y * ss) for x, y in inner], fill=(132, 140, 166, 255))
-        hi = [(3.4, y0 + 4.5), (w - 3.2, y0 + step / 2), (3.4, y0 + step / 2)]
-        d.polygon([(x * ss, y * ss) for x, y in hi], fill=(220, 226, 242, 255))
-        red = [(w - 6, y0 + step / 2 - 1.6), (w - 2.4, y0 + step / 2), (w - 6, y0 + step / 2 + 1.6)]
-        d.polygon([(x * ss, y * ss) for x, y in red], fill=(230, 40, 60, 255))
-    d.rectangle([0, 0, 3.4 * ss, h * ss], fill=(40, 34, 52, 255))
-    d.rectangle([0.8 * ss, 0, 2.2 * ss, h * ss], fill=(120, 124, 150, 255))
+        mid = y0 + step / 2
+        poly([(2, y0 + 1.2), (14.6, mid), (2, y0 + step - 1.2)], C.rgba(C.INK))
+        poly([(3.2, y0 + 3.4), (12.6, mid), (3.2, y0 + step - 3.4)], C.rgba((200, 20, 36)))
+        # The upper flank catches the light.
+        poly([(3.2, y0 + 3.4), (12.6, mid), (3.2, mid - 1.2)], C.rgba((255, 92, 76)))
+        poly([(3.2, y0 + 3.4), (12.6, mid), (11.4, mid - 0.2), (3.2, y0 + 5.2)], (255, 236, 220, 255))
+    d.rounded_rectangle([-4 * k, 1 * k, 5.6 * k, (h - 1) * k - 1], radius=3 * k, fill=C.rgba(C.INK))
+    plate = Image.new("L", img.size, 0)
+    ImageDraw.Draw(plate).rounded_rectangle([-4 * k, 2.4 * k, 4.2 * k, (h - 2.4) * k], radius=2 * k, fill=255)
+    stripes = Image.new("RGBA", img.size, C.rgba((255, 204, 40)))
+    sd = ImageDraw.Draw(stripes)
+    for j in range(0, h + 12, 12):
+        sd.polygon([(0, (j + 2.4) * k), (4.2 * k, (j - 1.8) * k), (4.2 * k, (j + 2.2) * k), (0, (j + 6.4) * k)],
+                   fill=C.rgba((60, 46, 30)))
+    C.mask_fill(img, plate, stripes)
     return img.reduce(ss)
 
 
+# The ground body's top edge (y = 0) lies this many pixels under the picture's top, which the
+# play field puts 16 points above it: the grass surface is where the ball comes to rest, and only
+# blades and flowers stand above it.
+GROUND_LINE = 32
+
+
 def ground():
-    """Meadow and soil, 320 x 140 points; its top edge is the ground line under the shaft."""
+    """Meadow and soil, 320 x 140 points; the grass surface is at GROUND_LINE."""
     w, h = 640, 280
+    g = GROUND_LINE
     rng = C.Rng(31)
-    img = C.new(w, h, C.rgba((132, 92, 62)))
-    soil = C.vgradient(w, h, [(0, (150, 104, 68)), (1, (96, 64, 46))])
-    img.alpha_composite(soil)
+    img = C.new(w, h)
+    soil = C.vgradient(w, h - g, [(0, (150, 104, 68)), (1, (96, 64, 46))])
+    img.alpha_composite(soil, (0, g))
     d = ImageDraw.Draw(img)
     for _ in range(110):
-        x, y = rng.uniform(0, w), rng.uniform(40, h)
+        x, y = rng.uniform(0, w), rng.uniform(g + 40, h + 4)
         r = rng.uniform(3, 9)
         col = C.shade((150, 112, 84), rng.uniform(-0.3, 0.2))
         d.ellipse([x - r, y - r * 0.7, x + r, y + r * 0.7], fill=C.rgba(col))
         d.arc([x - r, y - r * 0.7, x + r, y + r * 0.7], 200, 330, fill=(196, 160, 124, 255), width=2)
     grass = C.new(w, h)
     gd = ImageDraw.Draw(grass)
-    gd.rectangle([0, 0, w, 30], fill=C.rgba((92, 184, 72)))
+    dark, mid, light, tip = (62, 150, 58), (92, 184, 72), (140, 220, 96), (196, 244, 140)
+    # Blades standing above the surface, behind the ball.
+    for _ in range(150):
+        bx = rng.uniform(-4, w + 4)
+        bh = rng.uniform(6, 20)
+        lean = rng.uniform(-5, 5)
+        col = rng.choice([dark, mid, light])
+        gd.polygon([(bx - 2.5, g + 2), (bx + lean, g - bh), (bx + 2.5, g + 2)], fill=C.rgba(col))
+    gd.rectangle([0, g, w, g + 30], fill=C.rgba(mid))
     x = 0
     while x < w:
         r = rng.uniform(10, 18)
-        gd.ellipse([x - r, 30 - r * 0.6, x + r, 30 + r * 0.9], fill=C.rgba((92, 184, 72)))
+        gd.ellipse([x - r, g + 30 - r * 0.6, x + r, g + 30 + r * 0.9], fill=C.rgba(mid))
         x += r * 1.3
-    gd.rectangle([0, 0, w, 8], fill=C.rgba((140, 220, 96)))
+    gd.rectangle([0, g, w, g + 8], fill=C.rgba(light))
     x = 0
     while x < w:
         r = rng.uniform(8, 14)
-        gd.ellipse([x - r, 8 - r * 0.5, x + r, 8 + r * 0.7], fill=C.rgba((140, 220, 96)))
+        gd.ellipse([x - r, g + 8 - r * 0.3, x + r, g + 8 + r * 0.7], fill=C.rgba(light))
         x += r * 1.2
     for _ in range(60):
         gx = rng.uniform(0, w)
-        gy = rng.uniform(4, 24)
-        gd.line([(gx, gy + 8), (gx + rng.uniform(-4, 4), gy)], fill=(196, 244, 140, 255), width=2)
+        gy = rng.uniform(g + 4, g + 24)
+        gd.line([(gx, gy + 8), (gx + rng.uniform(-4, 4), gy)], fill=C.rgba(tip), width=2)
+    # A lit line on the surface itself, where the ball stands.
+    gd.line([(0, g), (w, g)], fill=C.rgba(tip), width=2)
     img.alpha_composite(grass)
     for _ in range(14):
-        fx, fy = rng.uniform(10, w - 10), rng.uniform(10, 26)
+        fx, fy = rng.uniform(10, w - 10), rng.uniform(g - 14, g + 14)
         col = rng.choice([(255, 255, 255), (255, 230, 90), (255, 150, 190)])
+        if fy < g:
+            d.line([(fx, fy), (fx + rng.uniform(-2, 2), g + 2)], fill=C.rgba(dark), width=2)
         for k in range(5):
             a = k * math.pi * 2 / 5
             d.ellipse([fx + 4 * math.cos(a) - 3, fy + 4 * math.sin(a) - 3, fx + 4 * math.cos(a) + 3,
@@ -137,39 +170,48 @@ def goal(lang):
     img.alpha_composite(plate)
     f = C.fit_font(WORDS["goal"][lang], C.ui_font_kind(lang), 46, pw - 40, 50, stroke=3)
     C.draw_text(img, (w / 2, h / 2 + 1), WORDS["goal"][lang], f, C.rgba(C.WHITE), stroke=3,
-                stroke_fill=C.rgba((120, 16, 24)), bold=1 if lang == "ja" else 0)
+                stroke_fill=C.rgba((120, 16, 24)), bold=C.ui_bold(lang))
     return img
 
 
 def die_arrow():
-    """The death mark: an arrow pointing at its bottom-left corner, where the hero was lost."""
+    """The death mark: a red cross badge with an arrow whose tip points at the picture's
+    bottom-left corner from 20 pixels off it.
+
+    The play field puts that corner 4 points up and right of the hero's centre (mirrored to suit),
+    so the tip stands just outside the 16-point ball and the whole arrow, outline included, lies
+    inside the picture."""
     s = 96
-    ss = 4
-    img = C.new(s * ss, s * ss)
-    d = ImageDraw.Draw(img)
-    k = ss
-    # Arrow from the badge (top right) down to the corner.
-    shaft = [(14, 4), (50, 40), (44, 46), (8, 10)]
-    head = [(2, 2), (30, 6), (6, 30)]
-    for pts, col, grow in ((shaft, C.INK, 4), (head, C.INK, 4)):
-        cx = sum(p[0] for p in pts) / len(pts)
-        cy = sum(p[1] for p in pts) / len(pts)
-        big = [(cx + (x - cx) * 1.0 + (grow if x > cx else -grow), cy + (y - cy) * 1.0 + (grow if y > cy else -grow))
-               for x, y in pts]
-        d.polygon([(x * k, (s - y) * k) for x, y in big], fill=C.rgba(col))
-    d.polygon([(x * k, (s - y) * k) for x, y in shaft], fill=(255, 70, 70, 255))
-    d.polygon([(x * k, (s - y) * k) for x, y in head], fill=(255, 70, 70, 255))
-    img = img.reduce(ss)
-    badge = C.new(s, s)
-    cx, cy, r = 66, 30, 26
-    m = C.ellipse_mask((s, s), (cx - r, cy - r, cx + r, cy + r))
-    C.mask_fill(badge, m, C.INK)
-    m2 = C.ellipse_mask((s, s), (cx - r + 4, cy - r + 4, cx + r - 4, cy + r - 4))
-    C.mask_fill(badge, m2, C.vgradient(s, s, [(0, (255, 120, 110)), (0.6, (220, 40, 50))]))
-    bd = ImageDraw.Draw(badge)
-    for a, b in (((cx - 10, cy - 10), (cx + 10, cy + 10)), ((cx - 10, cy + 10), (cx + 10, cy - 10))):
-        bd.line([a, b], fill=(255, 255, 255, 255), width=6)
-    img.alpha_composite(badge)
+    k = 4
+    tip = (20, s - 20)
+    u = (1 / math.sqrt(2), -1 / math.sqrt(2))       # from the tip back towards the badge
+    n = (-u[1], u[0])
+    head_len, head_half, shaft_half = 26, 15, 6
+    bx, by = tip[0] + u[0] * head_len, tip[1] + u[1] * head_len
+    badge_c, badge_r = (66, 30), 24
+    ex, ey = badge_c[0] - u[0] * 10, badge_c[1] - u[1] * 10
+    head = [tip, (bx + n[0] * head_half, by + n[1] * head_half), (bx - n[0] * head_half, by - n[1] * head_half)]
+    shaft = [(bx + n[0] * shaft_half - u[0] * 2, by + n[1] * shaft_half - u[1] * 2), (ex + n[0] * shaft_half, ey + n[1] * shaft_half),
+             (ex - n[0] * shaft_half, ey - n[1] * shaft_half), (bx - n[0] * shaft_half - u[0] * 2, by - n[1] * shaft_half - u[1] * 2)]
+    arrow = C.new(s * k, s * k)
+    ad = ImageDraw.Draw(arrow)
+    for pts in (head, shaft):
+        ad.polygon([(x * k, y * k) for x, y in pts], fill=(255, 255, 255, 255))
+    shape = arrow.getchannel("A").reduce(k)
+    img = C.new(s, s)
+    C.mask_fill(img, shape.filter(ImageFilter.MaxFilter(7)), C.WHITE)
+    C.mask_fill(img, shape.filter(ImageFilter.MaxFilter(5)), C.INK)
+    C.mask_fill(img, shape, C.vgradient(s, s, [(0.3, (255, 110, 96)), (1, (214, 28, 44))]))
+    # The badge: ink ring, white ring, red disc, white cross.
+    cx, cy = badge_c
+    for r, fill in ((badge_r, C.INK), (badge_r - 3, C.WHITE), (badge_r - 6, None)):
+        m = C.ellipse_mask((s, s), (cx - r, cy - r, cx + r, cy + r))
+        C.mask_fill(img, m, fill if fill else C.vgradient(s, s, [(0, (255, 120, 110)), (0.6, (220, 40, 50))]))
+    cross = C.new(s * k, s * k)
+    cd = ImageDraw.Draw(cross)
+    for a, b in (((cx - 8, cy - 8), (cx + 8, cy + 8)), ((cx - 8, cy + 8), (cx + 8, cy - 8))):
+        cd.line([(a[0] * k, a[1] * k), (b[0] * k, b[1] * k)], fill=(255, 255, 255, 255), width=6 * k)
+    img.alpha_composite(cross.reduce(k))
     return img
 
 
@@ -202,7 +244,7 @@ def jump_button(lang, down):
     word = WORDS["jump"][lang]
     f = C.fit_font(word, C.ui_font_kind(lang), 30, r * 1.5, 34, stroke=3)
     C.draw_text(img, (cx, cy + 36 + off), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba(colours[2]),
-                bold=1 if lang == "ja" else 0)
+                bold=C.ui_bold(lang))
     # Chevrons at the sides say the whole pad is live.
     for sx in (110, w - 110):
         for k in range(2):
@@ -221,7 +263,7 @@ def mode_badge(lang, mode):
     word = WORDS["mode%d" % mode][lang]
     f = C.fit_font(word, C.ui_font_kind(lang), 22, w - 24, 26, stroke=2)
     C.draw_text(img, (w / 2, h / 2), word, f, C.rgba(C.WHITE), stroke=2, stroke_fill=C.rgba(colours[2]),
-                bold=1 if lang == "ja" else 0)
+                bold=C.ui_bold(lang))
     return img
 
 
@@ -231,12 +273,13 @@ def jump_effect():
     ss = 4
     img = C.new(w * ss, h * ss)
     d = ImageDraw.Draw(img)
-    for (cx, cy, r) in ((40, 44, 17), (64, 48, 21), (88, 44, 17), (52, 34, 14), (76, 34, 14)):
+    # The puff and the lines stay two pixels inside the picture (with the glow, one).
+    for (cx, cy, r) in ((40, 42, 16), (64, 43, 18), (88, 42, 16), (52, 33, 13), (76, 33, 13)):
         d.ellipse([(cx - r) * ss, (cy - r) * ss, (cx + r) * ss, (cy + r) * ss], fill=(255, 255, 255, 235))
     for i, a in enumerate((-150, -120, -60, -30)):
         rad = math.radians(a)
-        x0, y0 = 64 + 44 * math.cos(rad), 46 + 40 * math.sin(rad)
-        x1, y1 = 64 + 60 * math.cos(rad), 46 + 54 * math.sin(rad)
+        x0, y0 = 64 + 40 * math.cos(rad), 44 + 30 * math.sin(rad)
+        x1, y1 = 64 + 56 * math.cos(rad), 44 + 38 * math.sin(rad)
         d.line([(x0 * ss, y0 * ss), (x1 * ss, y1 * ss)], fill=(255, 255, 255, 220), width=4 * ss)
     img = img.reduce(ss)
     edge = img.getchannel("A").filter(ImageFilter.MaxFilter(3))

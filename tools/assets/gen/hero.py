@@ -24,7 +24,7 @@ EYE = (40, 30, 50)
 CHEEK = (255, 120, 120)
 
 # Centres of the face parts on the ball, in design units (x right, y up).
-EYES_AT = (9, 6)
+EYES_AT = (8, 6)
 MOUTH_AT = (12, -10)
 CHEEKS_AT = (8, -4)
 
@@ -107,12 +107,14 @@ def mouth(kind, u=U):
 
 
 def cheeks(u=U):
+    """Both cheeks; the outer edge of the far one is 26 units from the ball's centre, so with the
+    face turned 2 units aside (hold, jump) it stays 1 unit inside the 3-unit outline."""
     w, h = 52, 12
     img = _canvas(w, h, u)
     d = ImageDraw.Draw(img)
     k = K * u
-    for cx in (10, 40):
-        d.ellipse([(cx - 6) * k, 2 * k, (cx + 6) * k, (h - 2) * k], fill=C.rgba(CHEEK, 170))
+    for cx in (13, 39):
+        d.ellipse([(cx - 5) * k, 2 * k, (cx + 5) * k, (h - 2) * k], fill=C.rgba(CHEEK, 170))
     return _done(img)
 
 
@@ -150,7 +152,8 @@ def stars(u=U):
 
 def regions():
     return {
-        "body": body(),
+        # Two clear pixels round the ball, so its edge is not cut flat where it meets the region's.
+        "body": body(pad=2),
         "eyes_open": eyes("open"),
         "eyes_closed": eyes("closed"),
         "eyes_happy": eyes("happy"),

@@ -162,7 +162,7 @@ def player(out_dir, page=None):
             "body": {"translate": mv((0, 0, 0), (0.45, 0, 0)),
                      "rotate": keys_rotate((0, 0), (0.1, -12), (0.3, -4), (0.45, 0)),
                      "scale": keys_xy((0, 0.8, 1.24), (0.12, 1.1, 0.92), (0.24, 0.97, 1.03), (0.45, 1, 1))},
-            "face": {"translate": mv((0, 2, 3), (0.24, 1, 1), (0.45, 0, 0)),
+            "face": {"translate": mv((0, 1, 3), (0.24, 1, 1), (0.45, 0, 0)),
                      "rotate": keys_rotate((0, 0)), "scale": keys_xy((0, 1, 1))},
             "fx": dict(still),
         },
@@ -212,7 +212,7 @@ def enemy_skeleton(out_dir, page=None):
         "wing_left": {"wing_left": att(regs["wing_left"], -22 * u, 2 * u)},
         "wing_right": {"wing_right": att(regs["wing_right"], 22 * u, 2 * u)},
         "body": {"body": att(regs["body"], 0, 0)},
-        "face": {"face": att(regs["face"], 0, -1 * u)},
+        "face": {"face": att(regs["face"], 0, 0)},
     }
     fly = {
         "bones": {
@@ -250,10 +250,11 @@ def _band(colour):
     k = 4
     big = C.new(w * k, h * k)
     d = ImageDraw.Draw(big)
-    d.polygon([(0, 18 * k), (w * k, 0), (w * k, (h - 18) * k), (0, h * k)], fill=C.rgba(cols[2]))
-    d.polygon([(6 * k, 26 * k), ((w - 6) * k, 9 * k), ((w - 6) * k, (h - 26) * k), (6 * k, (h - 9) * k)],
-              fill=C.rgba(cols[1]))
-    d.polygon([(6 * k, 26 * k), ((w - 6) * k, 9 * k), ((w - 6) * k, 40 * k), (6 * k, 56 * k)], fill=C.rgba(cols[0]))
+    # The slanted band runs across the screen (its ends are cut by the screen's sides) and stays
+    # 2 pixels inside its picture at the top and bottom.
+    d.polygon([(0, 20 * k), (w * k, 2 * k), (w * k, (h - 20) * k), (0, (h - 2) * k)], fill=C.rgba(cols[2]))
+    d.polygon([(0, 27 * k), (w * k, 9 * k), (w * k, (h - 27) * k), (0, (h - 9) * k)], fill=C.rgba(cols[1]))
+    d.polygon([(0, 27 * k), (w * k, 9 * k), (w * k, 40 * k), (0, 57 * k)], fill=C.rgba(cols[0]))
     img.alpha_composite(big.reduce(k))
     return img
 

@@ -25,7 +25,10 @@ def cloud(w, h, seed, shade_col=(206, 226, 246)):
         t = (i + 0.5) / n
         cx = w * (0.14 + 0.72 * t)
         r = h * (0.26 + 0.22 * math.sin(math.pi * t)) * rng.uniform(0.85, 1.1)
-        cy = base_y - r * rng.uniform(0.55, 0.9)
+        lift = rng.uniform(0.55, 0.9)
+        # Every puff stays 3 pixels inside the picture, so no cloud is cut flat by its frame.
+        r = min(r, (base_y - 3) / (1 + lift), (h - 3 - base_y) / max(0.01, 1 - lift), cx - 3, w - 3 - cx)
+        cy = base_y - r * lift
         puffs.append((cx, cy, r))
     for cx, cy, r in puffs:
         d.ellipse([(cx - r) * ss, (cy - r) * ss, (cx + r) * ss, (cy + r) * ss], fill=255)
@@ -161,6 +164,8 @@ def top_bg():
 
 
 def _pillars(img, rng):
+    """The shaft's rock at both sides, in the stones and shading of the play walls."""
+    from . import walls
     w, h = img.size
     for side in (0, 1):
         pts = []
@@ -172,18 +177,17 @@ def _pillars(img, rng):
             y += rng.uniform(60, 110)
         poly = ([(-10, -10)] + pts + [(-10, h + 40)]) if side == 0 else ([(w + 10, -10)] + pts + [(w + 10, h + 40)])
         m = C.poly_mask((w, h), poly, ss=2)
-        grad = C.hgradient(w, h, [(0, (96, 80, 74)), (0.12, (146, 124, 108)), (0.88, (146, 124, 108)),
-                                  (1, (96, 80, 74))])
-        C.mask_fill(img, m, grad)
-        from PIL import ImageChops
-        inner = m.filter(ImageFilter.MinFilter(7))
-        rim = ImageChops.subtract(m, inner)
-        C.mask_fill(img, rim, (60, 46, 48))
-        d = ImageDraw.Draw(img)
-        for _ in range(26):
-            yy = rng.uniform(0, h)
-            xx = rng.uniform(6, 44) if side == 0 else w - rng.uniform(6, 44)
-            d.line([(xx - 14, yy), (xx + 14, yy + rng.uniform(-4, 4))], fill=(110, 92, 84, 255), width=3)
+        # Pad the rock past the picture's sides so the shading sees it go on there.
+        pad = 48
+        pm = Image.new("L", (w + 2 * pad, h + 2 * pad), 0)
+        pm.paste(m, (pad, pad))
+        edge = (0, pad + 40) if side == 0 else (pad + w - 40, w + 2 * pad)
+        pm.paste(255, (edge[0], 0, edge[1], h + 2 * pad))
+        xr = [(0, pad + 130)] if side == 0 else [(pad + w - 130, w + 2 * pad)]
+        tex = walls.stone_texture((w, h), 8 + side, xr, pad)
+        tex = walls.shade_rock(tex, pm)
+        tex.putalpha(pm)
+        img.alpha_composite(tex.crop((pad, pad, pad + w, pad + h)))
 
 
 def mode_bg():

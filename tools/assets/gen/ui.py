@@ -15,7 +15,7 @@ PAUSE_ICON = 80               # 40 points
 
 
 def _bold(lang):
-    return 1 if lang == "ja" else 0
+    return C.ui_bold(lang)
 
 
 def button(lang, word, colour, pressed, size=(BTN_W, BTN_H), sub=None, icon=None, font_size=44):
@@ -327,20 +327,24 @@ def result_bg(lang):
 
 
 def _ribbon(w, h, colours, word, lang, font_size):
+    """A banner with folded tails, drawn 2 pixels inside the picture on every side."""
     img = C.new(w, h)
     k = 4
     big = C.new(w * k, h * k)
     d = ImageDraw.Draw(big)
-    tail = h * 0.5
-    d.polygon([(0, h * 0.3 * k), (tail * k, h * 0.3 * k), (tail * k, h * k), (0, h * k), (tail * 0.45 * k, h * 0.65 * k)],
-              fill=C.rgba(colours[2]))
-    d.polygon([(w * k, h * 0.3 * k), ((w - tail) * k, h * 0.3 * k), ((w - tail) * k, h * k), (w * k, h * k),
-               ((w - tail * 0.45) * k, h * 0.65 * k)], fill=C.rgba(colours[2]))
+    m = 2
+    x0, y0, x1, y1 = m, m, w - m, h - m
+    bh = y1 - y0
+    tail = bh * 0.5
+    d.polygon([(x0 * k, (y0 + bh * 0.3) * k), ((x0 + tail) * k, (y0 + bh * 0.3) * k), ((x0 + tail) * k, y1 * k),
+               (x0 * k, y1 * k), ((x0 + tail * 0.45) * k, (y0 + bh * 0.65) * k)], fill=C.rgba(colours[2]))
+    d.polygon([(x1 * k, (y0 + bh * 0.3) * k), ((x1 - tail) * k, (y0 + bh * 0.3) * k), ((x1 - tail) * k, y1 * k),
+               (x1 * k, y1 * k), ((x1 - tail * 0.45) * k, (y0 + bh * 0.65) * k)], fill=C.rgba(colours[2]))
     img.alpha_composite(big.reduce(k))
-    body = C.glossy_rrect((w, h), (tail * 0.6, 0, w - tail * 0.6, h * 0.86), 10, colours, edge=4)
+    body = C.glossy_rrect((w, h), (x0 + tail * 0.6, y0, x1 - tail * 0.6, y0 + bh * 0.84), 10, colours, edge=4)
     img.alpha_composite(body)
-    f = C.fit_font(word, C.ui_font_kind(lang), font_size, w - tail * 2 - 20, h * 0.6, stroke=3)
-    C.draw_text(img, (w / 2, h * 0.43), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba(colours[2]),
+    f = C.fit_font(word, C.ui_font_kind(lang), font_size, w - tail * 2 - 24, bh * 0.58, stroke=3)
+    C.draw_text(img, (w / 2, y0 + bh * 0.42), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba(colours[2]),
                 bold=_bold(lang))
     return img
 
@@ -354,17 +358,23 @@ def result_modes(lang):
 
 
 def new_record(lang):
+    """The new-record burst, 110 x 50 points. The panel centres it 100 points left of its centre,
+    so the frame's left 5 points lie outside the 300-point card: the burst keeps 14 points clear
+    on that side (and 2 on the others) and sits inside the card's outline."""
     w, h = 220, 100
     img = C.new(w, h)
-    burst = C.star_points(w / 2, h / 2, w * 0.5, w * 0.38, 14, 0)
-    burst = [(x, h / 2 + (y - h / 2) * 0.46) for x, y in burst]
+    left, right, top, bottom = 28, w - 4, 4, h - 4
+    cx, cy = (left + right) / 2, (top + bottom) / 2
+    rx, ry = (right - left) / 2, (bottom - top) / 2
+    burst = C.star_points(cx, cy, 1.0, 0.76, 14, 0)
+    burst = [(cx + (x - cx) * rx, cy + (y - cy) * ry) for x, y in burst]
     m = C.poly_mask((w, h), burst)
     C.mask_fill(img, m, (150, 30, 90))
-    inner = [(w / 2 + (x - w / 2) * 0.9, h / 2 + (y - h / 2) * 0.86) for x, y in burst]
+    inner = [(cx + (x - cx) * 0.9, cy + (y - cy) * 0.86) for x, y in burst]
     C.mask_fill(img, C.poly_mask((w, h), inner), C.vgradient(w, h, [(0, (255, 236, 120)), (1, (255, 150, 40))]))
     word = WORDS["new_record"][lang]
-    f = C.fit_font(word, C.ui_font_kind(lang), 32, w * 0.74, h * 0.4, stroke=3)
-    C.draw_text(img, (w / 2, h / 2), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba((200, 40, 100)),
+    f = C.fit_font(word, C.ui_font_kind(lang), 32, rx * 2 * 0.74, ry * 2 * 0.42, stroke=3)
+    C.draw_text(img, (cx, cy), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba((200, 40, 100)),
                 bold=_bold(lang))
     return img
 
@@ -520,14 +530,35 @@ def mode_lock():
     return img
 
 
+# The mode select shows a lock caption at its button's middle, 2 points up, turned 10 degrees
+# clockwise. The caption is drawn turned back and moved in the picture so that on screen it lies
+# over the lower part of the button (its sub line) at a slight tilt, and the mode's name above
+# it stays readable.
+LOCK_TURN = 10.0          # the screen's turn, degrees clockwise
+LOCK_TILT = 3.0           # the caption's tilt on screen
+LOCK_AT = (26, 32)        # its centre on screen from the picture's centre, pixels, y down
+
+
 def lock_caption(lang, mode):
-    w, h = 400, 56
-    img = C.new(w, h)
-    body = C.glossy_rrect((w, h), (4, 4, w - 4, h - 6), 14, C.BUTTON_COLOURS["gold"], edge=3, gloss=False)
-    img.alpha_composite(body)
+    w, h = 452, 144
+    bw, bh = 352, 42
+    ss = 2
+    cap = C.new(bw + 24, bh + 24)
+    body = C.glossy_rrect(cap.size, (12, 10, 12 + bw, 10 + bh), 13, C.BUTTON_COLOURS["gold"], edge=3, gloss=False)
+    cap.alpha_composite(body)
     word = WORDS["lock%d" % mode][lang]
-    f = C.fit_font(word, C.ui_font_kind(lang), 30, w - 40, 36, stroke=2)
-    C.draw_text(img, (w / 2, h / 2 - 2), word, f, C.rgba((90, 50, 0)), bold=_bold(lang))
+    f = C.fit_font(word, C.ui_font_kind(lang), 27, bw - 30, bh - 10, stroke=_bold(lang))
+    C.draw_text(cap, (12 + bw / 2, 10 + bh / 2 - 1), word, f, C.rgba((90, 50, 0)), bold=_bold(lang))
+    big = cap.resize((cap.width * ss, cap.height * ss), Image.LANCZOS)
+    # PIL turns counter-clockwise: by the screen's turn less the tilt wanted.
+    big = big.rotate(LOCK_TURN - LOCK_TILT, resample=Image.BICUBIC, expand=True)
+    turned = big.resize((big.width // ss, big.height // ss), Image.LANCZOS)
+    a = math.radians(-LOCK_TURN)
+    dx, dy = LOCK_AT
+    px = dx * math.cos(a) - dy * math.sin(a)
+    py = dx * math.sin(a) + dy * math.cos(a)
+    img = C.new(w, h)
+    C.paste_center(img, turned, w / 2 + px, h / 2 + py)
     return img
 
 
@@ -593,35 +624,15 @@ def howto(lang):
         num = C.ellipse_mask((w, h), (266, y - 18, 302, y + 18))
         C.mask_fill(img, num, C.BUTTON_COLOURS["orange"][1])
         C.draw_text(img, (284, y), str(i + 1), C.font("latin_bold", 24), C.rgba(C.WHITE))
-        txt = WORDS[key][lang]
-        lines = _wrap(txt, kind, 26, 270)
-        fnt = C.font(kind, 26 if len(lines) <= 2 else 22)
-        C.text_block(img, 450, y, lines, fnt, C.rgba(C.INK), line_gap=1.25, bold=_bold(lang))
+        # Between the number and the card's inner edge (x 588), with a margin on both sides.
+        lines, fnt = C.wrap(WORDS[key][lang], kind, 26, 252, max_lines=2, stroke=_bold(lang))
+        C.text_block(img, 446, y, lines, fnt, C.rgba(C.INK), line_gap=1.25, bold=_bold(lang))
     return img
 
 
 def field_needle():
     from . import field
     return field.needle()
-
-
-def _wrap(txt, kind, size, max_w):
-    fnt = C.font(kind, size)
-    if C.text_size(txt, fnt)[0] <= max_w:
-        return [txt]
-    words = txt.split(" ") if " " in txt else list(txt)
-    joiner = " " if " " in txt else ""
-    lines, cur = [], ""
-    for wd in words:
-        cand = (cur + joiner + wd) if cur else wd
-        if C.text_size(cand, fnt)[0] <= max_w:
-            cur = cand
-        else:
-            lines.append(cur)
-            cur = wd
-    if cur:
-        lines.append(cur)
-    return lines
 
 
 def frames_lang(lang):

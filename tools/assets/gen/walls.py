@@ -44,8 +44,21 @@ ROCK = (152, 130, 114)
 MORTAR = (70, 56, 56)
 RIM_DARK = (52, 40, 44)
 RIM_LIGHT = (214, 196, 174)
-MOSS = (96, 176, 72)
-MOSS_LIGHT = (150, 214, 96)
+# Moss is olive and brown-green: no colour of the physics debug drawing (light green, blue, pink,
+# grey, cyan) comes near it, so a mossy ledge never reads as a body outline.
+MOSS_DARK = (50, 70, 30)
+MOSS = (92, 112, 40)
+MOSS_LIGHT = (156, 166, 70)
+MOSS_TIP = (204, 204, 118)
+
+# Every segment's top and bottom lie in one course of stones, the same for all patterns, which
+# runs across the join: a segment's top rows show its lower half and its bottom rows its upper
+# half. Near the join the shading is blended into that of a straight shaft, which is the same for
+# every pattern, so any two segments meet without a line.
+JOIN_COURSE = 60
+JOIN_BLEND = JOIN_COURSE // 2
+JOIN_SEED = 999
+STRAIGHT = {"left": [(0, SEAM_LEFT), (HEIGHT, SEAM_LEFT)], "right": [(0, SEAM_RIGHT), (HEIGHT, SEAM_RIGHT)]}
 
 
 def polygons(pattern, side):
@@ -60,9 +73,9 @@ def polygons(pattern, side):
     return out
 
 
-def _outline_px(pattern, side, pad):
+def _outline_px(faces, side, pad):
     """The rock region of one side as one polygon in padded picture pixels (y down)."""
-    pts = FACES[pattern][side]
+    pts = faces[side]
     s = C.SCALE
     ext = [(-pad / s, pts[0][1])] + pts + [(HEIGHT + pad / s, pts[-1][1])]
     edge = -pad / s if side == "left" else WIDTH + pad / s
@@ -70,57 +83,58 @@ def _outline_px(pattern, side, pad):
     return [((x * s) + pad, (HEIGHT - y) * s + pad) for x, y in poly]
 
 
-def rock_mask(pattern, pad=0, ss=4):
+def rock_mask(pattern, pad=0, ss=4, faces=None):
     """L mask of all rock of a segment, anti-aliased; pad extends the faces past the picture."""
+    faces = faces or FACES[pattern]
     w, h = WIDTH * C.SCALE + 2 * pad, HEIGHT * C.SCALE + 2 * pad
     m = Image.new("L", (w * ss, h * ss), 0)
     d = ImageDraw.Draw(m)
     for side in ("left", "right"):
-        d.polygon([(x * ss, y * ss) for x, y in _outline_px(pattern, side, pad)], fill=255)
+        d.polygon([(x * ss, y * ss) for x, y in _outline_px(faces, side, pad)], fill=255)
     return m.reduce(ss)
 
 
-def _stones(rng, w, h, x_ranges):
-    """Courses of rough stones filling the given column ranges; courses break at the top and bottom."""
+def _course(rng, y0, ch, x_ranges):
+    out = []
+    for (xa, xb) in x_ranges:
+        x = xa - rng.int(0, 60)
+        while x < xb:
+            sw = rng.int(46, 120)
+            out.append((x, y0, x + sw, y0 + ch))
+            x += sw
+    return out
+
+
+def _stones(rng, h, x_ranges):
+    """Courses of rough stones between the two halves of the join course (y in picture pixels)."""
     stones = []
-    y = 0
-    heights = []
-    while y < h:
+    y = JOIN_COURSE // 2
+    end = h - JOIN_COURSE // 2
+    while y < end:
         ch = rng.int(40, 74)
-        if h - (y + ch) < 40:
-            ch = h - y
-        heights.append((y, ch))
+        if end - (y + ch) < 40:
+            ch = end - y
+        stones += _course(rng, y, ch, x_ranges)
         y += ch
-    for (y0, ch) in heights:
-        for (xa, xb) in x_ranges:
-            x = xa - rng.int(0, 60)
-            while x < xb:
-                sw = rng.int(46, 120)
-                stones.append((x, y0, x + sw, y0 + ch))
-                x += sw
     return stones
 
 
-def picture(pattern):
-    """The segment's rock picture in pixels (640 x 2000), transparent over the shaft."""
-    rng = C.Rng(1000 + pattern)
-    s = C.SCALE
-    W, H = WIDTH * s, HEIGHT * s
-    pad = 48
-    PW, PH = W + 2 * pad, H + 2 * pad
-    mask = rock_mask(pattern, pad)
+def _join_stones(x_ranges, h):
+    """The join course, drawn at the top of the picture and again at its bottom."""
+    course = _course(C.Rng(JOIN_SEED), -JOIN_COURSE // 2, JOIN_COURSE, x_ranges)
+    return [(x0, y0 + dy, x1, y1 + dy, i) for dy in (0, h) for i, (x0, y0, x1, y1) in enumerate(course)]
 
-    lmax = max(x for _, x in FACES[pattern]["left"]) * s + pad + 24
-    rmin = min(x for _, x in FACES[pattern]["right"]) * s + pad - 24
-    ss = 2
+
+def _stone_texture(size, pad, stones, ss=2):
+    """Mortar with the stones drawn on it; stones are (x0, y0, x1, y1, rng) in picture pixels."""
+    PW, PH = size
     tex = Image.new("RGBA", (PW * ss, PH * ss), C.rgba(MORTAR))
     d = ImageDraw.Draw(tex)
     gap = 3
-    for (x0, y0, x1, y1) in _stones(rng, H, H, [(0, lmax), (rmin, PW)]):
-        # The picture's rows start at pad; courses are laid in picture coordinates.
+    for (x0, y0, x1, y1, rng) in stones:
         y0 += pad
         y1 += pad
-        if y1 <= pad or y0 >= pad + H:
+        if y1 <= 0 or y0 >= PH:
             continue
         j = lambda: rng.uniform(-4, 4)
         cut = rng.uniform(5, 12)
@@ -152,38 +166,129 @@ def picture(pattern):
                 cy += rng.uniform(3, 8)
                 pts.append((cx, min(cy, e - 2)))
             d.line([(x * ss, y * ss) for x, y in pts], fill=C.rgba(lo), width=2 * ss)
-    tex = tex.reduce(ss)
+    return tex.reduce(ss)
 
-    # Deeper rock is darker; the lit rim along the shaft reads as the surface the hero holds.
+
+def stone_texture(size, seed, x_ranges=None, pad=0):
+    """Courses of stones covering a picture of the given size (for other pictures of the shaft)."""
+    w, h = size
+    rng = C.Rng(seed)
+    stones = []
+    y = -rng.int(0, 40)
+    while y < h:
+        ch = rng.int(40, 74)
+        stones += [(x0, y0, x1, y1, rng) for (x0, y0, x1, y1) in _course(rng, y, ch, x_ranges or [(0, w)])]
+        y += ch
+    return _stone_texture((w + 2 * pad, h + 2 * pad), pad, stones)
+
+
+def _moss(mask, rng):
+    """Moss on the ledges where the rock faces up: a cushion with a lit top and a shaded underside,
+    mottled, with a ragged lower edge that hangs over the stone below."""
+    PW, PH = mask.size
+    ledge = ImageChops.subtract(mask, ImageChops.offset(mask, 0, 30))
+    # Mottling: coarse noise, seeded, upscaled smoothly; and a fine grain.
+    nw, nh = PW // 5 + 1, PH // 5 + 1
+    noise = Image.new("L", (nw, nh))
+    noise.putdata([int(rng.random() * 255) for _ in range(nw * nh)])
+    noise = noise.resize((PW, PH), Image.BICUBIC)
+    fine = Image.new("L", (PW // 2 + 1, PH // 2 + 1))
+    fine.putdata([int(rng.random() * 255) for _ in range(fine.width * fine.height)])
+    fine = fine.resize((PW, PH), Image.NEAREST)
+    # Ragged extent: the ledge band, thick where the noise is high, then softened.
+    soft = ledge.filter(ImageFilter.GaussianBlur(5))
+    body = ImageChops.multiply(soft.point(lambda v: min(255, v * 3)), noise.point(lambda v: min(255, 70 + v)))
+    body = body.point(lambda v: 255 if v > 120 else v // 2).filter(ImageFilter.GaussianBlur(1))
+    body = ImageChops.multiply(body, mask)
+    out = Image.new("RGBA", (PW, PH), C.rgba(MORTAR, 0))
+    # Its shadow on the stone below.
+    shadow = Image.new("RGBA", (PW, PH), (30, 24, 20, 0))
+    shadow.putalpha(ImageChops.multiply(ImageChops.offset(body, 0, 5).filter(ImageFilter.GaussianBlur(2.5)),
+                                        mask).point(lambda v: v * 170 // 255))
+    out.alpha_composite(shadow)
+    # Shading: dark underneath, mid in the body, light towards the open air above.
+    top = ImageChops.subtract(mask, ImageChops.offset(mask, 0, 10)).filter(ImageFilter.GaussianBlur(2))
+    dark = Image.new("RGB", (PW, PH), MOSS_DARK)
+    shade = Image.composite(Image.new("RGB", (PW, PH), MOSS), dark,
+                            ImageChops.multiply(body.filter(ImageFilter.MinFilter(5)), noise.point(lambda v: min(255, 90 + v))))
+    shade = Image.composite(Image.new("RGB", (PW, PH), MOSS_LIGHT), shade,
+                            ImageChops.multiply(top.point(lambda v: min(255, v * 2)), noise.point(lambda v: min(255, 60 + v))))
+    # Grain: lit tips near the top, dark pits all over.
+    tips = ImageChops.multiply(fine.point(lambda v: 255 if v > 200 else 0), top.point(lambda v: min(255, v * 3)))
+    shade = Image.composite(Image.new("RGB", (PW, PH), MOSS_TIP), shade, tips)
+    pits = fine.point(lambda v: 130 if v < 30 else 0)
+    shade = Image.composite(dark, shade, pits)
+    cushion = shade.convert("RGBA")
+    cushion.putalpha(body)
+    out.alpha_composite(cushion)
+    return out
+
+
+def shade_rock(tex, mask, moss=None):
+    """Shades a stone texture as shaft rock inside mask: deeper rock darker, a lit rim along the
+    open side under a dark outline, and moss (a layer) between the two."""
+    size = mask.size
     depth = mask.filter(ImageFilter.GaussianBlur(46))
     dark = depth.point(lambda v: int(max(0, (v - 150)) * 0.55))
-    shadow = Image.new("RGBA", (PW, PH), (28, 18, 30, 0))
+    shadow = Image.new("RGBA", size, (28, 18, 30, 0))
     shadow.putalpha(dark)
     tex.alpha_composite(shadow)
-
-    # Moss where the rock faces up (a ledge): inside the rock, with open air a few pixels above.
-    above = ImageChops.offset(mask, 0, 22)
-    ledge = ImageChops.subtract(mask, above).filter(ImageFilter.GaussianBlur(3))
-    moss = Image.new("RGBA", (PW, PH), C.rgba(MOSS))
-    moss.putalpha(ledge.point(lambda v: min(255, v * 2)))
-    tex.alpha_composite(moss)
-    above2 = ImageChops.offset(mask, 0, 9)
-    ledge2 = ImageChops.subtract(mask, above2)
-    mossl = Image.new("RGBA", (PW, PH), C.rgba(MOSS_LIGHT))
-    mossl.putalpha(ledge2)
-    tex.alpha_composite(mossl)
-
     inner1 = mask.filter(ImageFilter.MinFilter(7))
     inner2 = inner1.filter(ImageFilter.MinFilter(5))
     rim_d = ImageChops.subtract(mask, inner1)
     rim_l = ImageChops.subtract(inner1, inner2)
-    lay = Image.new("RGBA", (PW, PH), C.rgba(RIM_LIGHT))
+    lay = Image.new("RGBA", size, C.rgba(RIM_LIGHT))
     lay.putalpha(rim_l.point(lambda v: v * 150 // 255))
     tex.alpha_composite(lay)
-    lay = Image.new("RGBA", (PW, PH), C.rgba(RIM_DARK))
+    if moss is not None:
+        tex.alpha_composite(moss)
+    lay = Image.new("RGBA", size, C.rgba(RIM_DARK))
     lay.putalpha(rim_d)
     tex.alpha_composite(lay)
+    return tex
 
+
+def _textured(faces, stones, pad, rng):
+    """The padded rock picture before its alpha is applied, and the rock mask."""
+    s = C.SCALE
+    W, H = WIDTH * s, HEIGHT * s
+    PW, PH = W + 2 * pad, H + 2 * pad
+    mask = rock_mask(None, pad, faces=faces)
+    tex = _stone_texture((PW, PH), pad, stones)
+    # Moss where the rock faces up (a ledge): inside the rock, with open air a few pixels above.
+    return shade_rock(tex, mask, _moss(mask, rng)), mask
+
+
+_STRAIGHT_CACHE = {}
+
+
+def picture(pattern):
+    """The segment's rock picture in pixels (640 x 2000), transparent over the shaft."""
+    s = C.SCALE
+    W, H = WIDTH * s, HEIGHT * s
+    pad = 48
+    PW = W + 2 * pad
+
+    def ranges(faces):
+        lmax = max(x for _, x in faces["left"]) * s + pad + 24
+        rmin = min(x for _, x in faces["right"]) * s + pad - 24
+        return [(0, lmax), (rmin, PW)]
+
+    # The join course covers the whole width, so it is the same whatever the faces.
+    join = [(x0, y0, x1, y1, C.Rng(JOIN_SEED * 100 + i)) for (x0, y0, x1, y1, i) in _join_stones([(0, PW)], H)]
+    rng = C.Rng(1000 + pattern)
+    inner = [(x0, y0, x1, y1, rng) for (x0, y0, x1, y1) in _stones(rng, H, ranges(FACES[pattern]))]
+    tex, mask = _textured(FACES[pattern], join + inner, pad, rng)
+    if "straight" not in _STRAIGHT_CACHE:
+        _STRAIGHT_CACHE["straight"] = _textured(STRAIGHT, join, pad, C.Rng(JOIN_SEED))[0]
+    straight = _STRAIGHT_CACHE["straight"]
+    # Blend to the straight shaft's shading towards both joins.
+    weight = Image.new("L", (1, tex.height), 0)
+    for y in range(tex.height):
+        dy = min(y - pad, pad + H - 1 - y)
+        weight.putpixel((0, y), 255 if dy <= 0 else max(0, 255 - 255 * dy // JOIN_BLEND))
+    weight = weight.resize(tex.size, Image.NEAREST)
+    tex = Image.composite(straight, tex, weight)
     tex.putalpha(ImageChops.multiply(tex.getchannel("A"), mask))
     return tex.crop((pad, pad, pad + W, pad + H))
 
