@@ -156,6 +156,33 @@ class PictureMatch(unittest.TestCase):
             self.assertEqual(rows[p][1], rows[1][1], "bottom edge of pattern %d" % p)
         self.assertEqual(rows[1][0], rows[1][1], "a segment's top does not meet the next one's bottom")
 
+    def test_no_rock_pixel_looks_like_a_debug_outline(self):
+        # The physics debug drawing outlines static bodies (the walls) in light green (0.5, 0.9,
+        # 0.5): moss in that green reads as a body outline left on.
+        debug = (127, 229, 127)
+        for p in range(1, 5):
+            img = wall_picture(p)
+            near = [px for px in img.getdata()
+                    if px[3] >= 128 and math.dist(px[:3], debug) < 60]
+            self.assertEqual(len(near), 0, "pattern %d: %d pixels in the debug outlines' green" % (p, len(near)))
+
+    def test_stone_runs_on_across_every_join(self):
+        # Where any segment's bottom row meets any other's top row, the colours change no more
+        # than between neighbouring rows inside a segment: a mortar joint, a lit stone edge or a
+        # shading step laid along the join would show as a line across the shaft.
+        def row_change(a, b):
+            d = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).convert("L")
+            return sum(d.getdata()) / d.width
+
+        pics = {p: wall_picture(p) for p in range(1, 5)}
+        inside = sorted(row_change(pics[1].crop((0, y, 640, y + 1)), pics[1].crop((0, y + 1, 640, y + 2)))
+                        for y in range(100, 1900))
+        usual = inside[len(inside) * 9 // 10]
+        for p in pics:
+            for q in pics:
+                change = row_change(pics[p].crop((0, 1999, 640, 2000)), pics[q].crop((0, 0, 640, 1)))
+                self.assertLessEqual(change, usual, "pattern %d meets pattern %d above it with a line" % (p, q))
+
 
 class Faces(unittest.TestCase):
     def setUp(self):

@@ -16,7 +16,8 @@ files; only regenerating needs these Debian packages:
     python3-pil sox libsox-fmt-mp3 lame fonts-dejavu-core fonts-vlgothic fonts-nanum
 
 (`libsox-fmt-mp3` lets the sound tests decode the mp3 files.) The tests are under `tests/assets`
-(ctest label `assets`); `assets/review/contact_sheet_*.png` shows every frame with its name.
+(ctest label `assets`); `assets/review/contact_sheet_*.png` (true colour) shows every frame with
+its name.
 
 ## Where things are
 
@@ -73,6 +74,19 @@ files; only regenerating needs these Debian packages:
   `textureFileName`); sizes, speeds and distances in points, angles in degrees (270 = down).
 - Score characters: 64 pixels high, 8 transparent pixels (the label's 4-point margin) on every
   side, one baseline for all; digits share one width.
+- Picture edges: no picture's visible pixels touch its frame's border (a shape cut there shows a
+  flat edge, and the sheet's repeated border makes it a hard line), except on the sides where
+  the picture goes on: the walls, the full-screen backgrounds, the ground, the goal's band, the
+  needle's plate against the wall, the banners' band. `tests/assets/test_edges.py` holds that
+  list and checks every frame and atlas region against it.
+- Ground: the picture stands 16 points above the ground body's top, and its grass surface is 16
+  points (32 pixels) under the picture's top, so the ball rests on the grass; only blades and
+  flowers stand above that line.
+- Text in pictures: lines break at spaces, or in Japanese between characters by the usual rules
+  (no small kana, long-vowel mark or closing punctuation at a line's start, no opening bracket
+  at its end, no break inside a katakana, Latin or kanji run), into as few and as even lines as
+  fit their place, the font shrinking when none do; Japanese and Korean are drawn a pixel
+  heavier, inside the same outline as the Latin bold.
 """
 
 
