@@ -31,6 +31,12 @@ namespace {
 
 // Indices are 16-bit (ES 2.0 without extensions), so one draw call holds at most this many vertices.
 constexpr size_t kMaxBatchVertices = 65535;
+// A convex polygon of n vertices has 3 (n - 2) indices, a quad 6 for 4 vertices.
+constexpr size_t kMaxBatchIndices = 3 * kMaxBatchVertices;
+// How far back a piece looks for an earlier batch of its key; beyond that it opens a new one.
+constexpr size_t kMaxBoxScan = 256;
+// A submission of more quads than this keeps one box for them all (their union).
+constexpr size_t kMaxBoxesPerSubmission = 32;
 
 void ortho(float* m, float width, float height) {
     std::memset(m, 0, sizeof(float) * 16);
@@ -57,6 +63,7 @@ struct Renderer::GL {
     };
     Program programs[3];
     GLuint vbo = 0, ibo = 0;
+    size_t vertexCursor = 0, indexCursor = 0;  // where the next batch is written
     unsigned projectionVersion = 1;
     std::map<unsigned, int> stencilBits;  // by framebuffer
 
@@ -113,8 +120,14 @@ struct Renderer::GL {
                   shaders::kPositionColorFrag) && ok;
         ok = link(programs[int(ShaderKind::TextureAlphaTest)], shaders::kPositionTextureColorVert,
                   shaders::kPositionTextureAlphaTestFrag) && ok;
+        // Made once at the largest batch's size; batches are written into them in place.
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
+        glstate::bindArrayBuffer(vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMaxBatchVertices * sizeof(V2F_C4B_T2F)), nullptr, GL_DYNAMIC_DRAW);
+        glstate::bindElementBuffer(ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kMaxBatchIndices * sizeof(uint16_t)), nullptr,
+                     GL_DYNAMIC_DRAW);
         return ok;
     }
 };
@@ -131,6 +144,11 @@ Renderer::Renderer() {
     ortho(destinations_[0].projection, 1.f, 1.f);
     vertices_.reserve(4096);
     indices_.reserve(6144);
+    stagingVertices_.reserve(4096);
+    stagingIndices_.reserve(6144);
+    batches_.reserve(64);
+    chunks_.reserve(256);
+    boxes_.reserve(1024);
 }
 
 Renderer::~Renderer() = default;
@@ -151,6 +169,7 @@ void Renderer::onContextCreated(unsigned defaultFramebuffer) {
     glstate::invalidate();
     glstate::bindFramebuffer(defaultFramebuffer_);
     if (!gl_->build()) log("Renderer: the shaders did not build; drawing will be wrong");
+    bufferAllocations_ += 2;
     applyFixedState();
     applyDestination();
     checkGLError("Renderer::onContextCreated");
@@ -200,62 +219,173 @@ void Renderer::restoreContext() {
 
 // --- submission ----------------------------------------------------------------------------
 
-void Renderer::prepare(const BatchKey& key, size_t nv) {
-    if (!(key == key_) || vertices_.size() + nv > kMaxBatchVertices) {
-        flush();
-        key_ = key;
-    }
+namespace {
+
+bool overlaps(float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1) {
+    // Touching edges do not overlap: no pixel centre lies in both.
+    return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
 }
 
-void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
-                         size_t count, ShaderKind shader, float alphaThreshold) {
-    if (!quads || count == 0) return;
+template <typename P>
+void extend(float& x0, float& y0, float& x1, float& y1, const P& p) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+}
+
+}  // namespace
+
+Renderer::BatchKey Renderer::keyFor(const Texture2D* texture, const BlendFunc& blend, ShaderKind shader,
+                                    float alphaThreshold) const {
     BatchKey key;
     key.blend = blend;
     if (shader == ShaderKind::Color || !texture) {
         key.shader = ShaderKind::Color;
         key.texture = nullptr;
-    } else {
-        key.texture = texture;
-        key.shader = shader;
-        if (shader == ShaderKind::TextureColor && overrideActive_) {
-            key.shader = overrideKind_;
-            alphaThreshold = overrideThreshold_;
-        }
-        if (key.shader == ShaderKind::TextureAlphaTest) key.threshold = alphaThreshold;
+        return key;
     }
+    key.texture = texture;
+    key.shader = shader;
+    if (shader == ShaderKind::TextureColor && overrideActive_) {
+        key.shader = overrideKind_;
+        alphaThreshold = overrideThreshold_;
+    }
+    if (key.shader == ShaderKind::TextureAlphaTest) key.threshold = alphaThreshold;
+    return key;
+}
+
+bool Renderer::isOutside(const Box& b) const {
+    const Size& s = destinations_.back().sizePoints;
+    if (plain_ || s.width <= 0.f || s.height <= 0.f) return false;  // no destination yet: nothing is known
+    return b.x1 < 0.f || b.y1 < 0.f || b.x0 > s.width || b.y0 > s.height;
+}
+
+bool Renderer::isVisible(const Rect& r) const {
+    return !isOutside(Box{r.getMinX(), r.getMinY(), r.getMaxX(), r.getMaxY(), 0});
+}
+
+size_t Renderer::batchFor(const BatchKey& key, const Box& box, size_t nv, size_t ni) {
+    size_t found = batches_.size();
+    for (size_t i = batches_.size(); i-- > 0;) {
+        if (batches_[i].key == key) {
+            found = i;
+            break;
+        }
+    }
+    if (found < batches_.size() && batches_[found].vertices + nv <= kMaxBatchVertices &&
+        batches_[found].indices + ni <= kMaxBatchIndices) {
+        if (found + 1 == batches_.size()) return found;
+        // Drawn earlier than submitted: only if nothing drawn in between lies under it. Boxes
+        // from before the batch was opened belong to earlier batches.
+        const size_t from = batches_[found].firstBox;
+        if (!plain_ && boxes_.size() - from <= kMaxBoxScan) {
+            bool clear = true;
+            for (size_t i = boxes_.size(); clear && i-- > from;) {
+                const Box& o = boxes_[i];
+                clear = o.batch <= found || !overlaps(o.x0, o.y0, o.x1, o.y1, box.x0, box.y0, box.x1, box.y1);
+            }
+            if (clear) return found;
+        }
+    }
+    Batch b;
+    b.key = key;
+    b.firstBox = boxes_.size();
+    batches_.push_back(b);
+    return batches_.size() - 1;
+}
+
+uint16_t Renderer::beginPiece(size_t batch, const Box* box, size_t nv, size_t ni, bool isQuad) {
+    if (box) {
+        Box b = *box;
+        b.batch = batch;
+        boxes_.push_back(b);
+    }
+    Batch& target = batches_[batch];
+    target.vertices += nv;
+    target.indices += ni;
+    if (isQuad) ++target.quads;
+    if (!chunks_.empty()) {
+        Chunk& last = chunks_.back();
+        if (last.batch == batch && last.vertexStart + last.vertexCount == vertices_.size()) {
+            const uint16_t base = uint16_t(last.vertexCount);
+            last.vertexCount += nv;
+            last.indexCount += ni;
+            return base;
+        }
+    }
+    chunks_.push_back(Chunk{batch, vertices_.size(), nv, indices_.size(), ni});
+    return 0;
+}
+
+void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
+                         size_t count, ShaderKind shader, float alphaThreshold) {
+    if (!quads || count == 0) return;
+    const BatchKey key = keyFor(texture, blend, shader, alphaThreshold);
+    auto boxOf = [](const Quad& q) {
+        Box b{q.bl.vertices.x, q.bl.vertices.y, q.bl.vertices.x, q.bl.vertices.y, 0};
+        extend(b.x0, b.y0, b.x1, b.y1, q.br.vertices);
+        extend(b.x0, b.y0, b.x1, b.y1, q.tl.vertices);
+        extend(b.x0, b.y0, b.x1, b.y1, q.tr.vertices);
+        return b;
+    };
     // A long run of quads may span several batches of at most kMaxBatchVertices.
-    size_t done = 0;
-    while (done < count) {
-        prepare(key, 4);
-        const size_t room = (kMaxBatchVertices - vertices_.size()) / 4;
-        const size_t n = std::min(count - done, room);
-        const uint16_t base = uint16_t(vertices_.size());
-        for (size_t i = 0; i < n; ++i) {
-            const Quad& q = quads[done + i];
+    const size_t perBatch = kMaxBatchVertices / 4;
+    for (size_t start = 0; start < count; start += perBatch) {
+        const size_t end = std::min(count, start + perBatch);
+        // The quads on screen and their union decide the batch once for the whole run.
+        Box all{0, 0, 0, 0, 0};
+        size_t visible = 0;
+        for (size_t i = start; i < end; ++i) {
+            const Box b = boxOf(quads[i]);
+            if (isOutside(b)) continue;
+            if (visible++ == 0) {
+                all = b;
+            } else {
+                all.x0 = std::min(all.x0, b.x0);
+                all.y0 = std::min(all.y0, b.y0);
+                all.x1 = std::max(all.x1, b.x1);
+                all.y1 = std::max(all.y1, b.y1);
+            }
+        }
+        stats_.culled += unsigned(end - start - visible);
+        if (visible == 0) continue;
+        const size_t batch = batchFor(key, all, visible * 4, visible * 6);
+        const bool boxEach = visible <= kMaxBoxesPerSubmission;
+        bool first = true;
+        for (size_t i = start; i < end; ++i) {
+            const Quad& q = quads[i];
+            const Box b = boxOf(q);
+            if (isOutside(b)) continue;
+            const Box* keep = boxEach ? &b : first ? &all : nullptr;
+            first = false;
+            const uint16_t base = beginPiece(batch, keep, 4, 6, true);
             vertices_.push_back(q.bl);
             vertices_.push_back(q.br);
             vertices_.push_back(q.tl);
             vertices_.push_back(q.tr);
-            const uint16_t b = uint16_t(base + i * 4);
-            const uint16_t tri[6] = {b, uint16_t(b + 1), uint16_t(b + 2),
-                                     uint16_t(b + 3), uint16_t(b + 2), uint16_t(b + 1)};
+            const uint16_t tri[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                     uint16_t(base + 3), uint16_t(base + 2), uint16_t(base + 1)};
             indices_.insert(indices_.end(), tri, tri + 6);
         }
-        batchQuads_ += unsigned(n);
-        done += n;
     }
 }
 
 void Renderer::drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni,
                                   const Color4F& c) {
-    if (n == 0 || ni == 0 || n > kMaxBatchVertices) return;
+    if (n == 0 || ni == 0 || n > kMaxBatchVertices || ni > kMaxBatchIndices) return;
+    Box box{pts[0].x, pts[0].y, pts[0].x, pts[0].y, 0};
+    for (size_t i = 1; i < n; ++i) extend(box.x0, box.y0, box.x1, box.y1, pts[i]);
+    if (isOutside(box)) {
+        ++stats_.culled;
+        return;
+    }
     BatchKey key;
     key.shader = ShaderKind::Color;
     key.blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    prepare(key, n);
+    const size_t batch = batchFor(key, box, n, ni);
+    const uint16_t base = beginPiece(batch, &box, n, ni, false);
     const Color4B cb = toBytes(c);
-    const uint16_t base = uint16_t(vertices_.size());
     for (size_t i = 0; i < n; ++i) {
         V2F_C4B_T2F v;
         v.vertices = pts[i];
@@ -285,8 +415,8 @@ void Renderer::drawPolygon(const Vec2* points, size_t n, const Color4F& fill, fl
                            const Color4F& border) {
     if (!points || n < 2) return;
     if (n >= 3 && fill.a > 0.f) {
-        std::vector<uint16_t> idx;
-        idx.reserve((n - 2) * 3);
+        std::vector<uint16_t>& idx = scratchIndices_;
+        idx.clear();
         for (size_t i = 1; i + 1 < n; ++i) {
             idx.push_back(0);
             idx.push_back(uint16_t(i));
@@ -303,7 +433,8 @@ void Renderer::drawPolygon(const Vec2* points, size_t n, const Color4F& fill, fl
 void Renderer::drawCircle(const Vec2& center, float radius, const Color4F& color, bool filled,
                           unsigned segments) {
     if (segments < 3) segments = 3;
-    std::vector<Vec2> pts(segments);
+    std::vector<Vec2>& pts = scratchPoints_;
+    pts.resize(segments);
     for (unsigned i = 0; i < segments; ++i) {
         const float t = 2.f * kPi * float(i) / float(segments);
         pts[i] = center + Vec2(std::cos(t), std::sin(t)) * radius;
@@ -315,57 +446,80 @@ void Renderer::drawCircle(const Vec2& center, float radius, const Color4F& color
 }
 
 void Renderer::flush() {
-    if (indices_.empty()) {
-        vertices_.clear();
-        batchQuads_ = 0;
-        return;
+    for (size_t b = 0; b < batches_.size(); ++b) {
+        const Batch& batch = batches_[b];
+        if (batch.indices == 0) continue;
+        ++stats_.drawCalls;
+        stats_.quads += batch.quads;
+        stats_.vertices += unsigned(batch.vertices);
+        if (hasContext_) submitBatch(b);
     }
-    ++stats_.drawCalls;
-    stats_.quads += batchQuads_;
-    stats_.vertices += unsigned(vertices_.size());
-    if (hasContext_) submitBatch();
     vertices_.clear();
     indices_.clear();
-    batchQuads_ = 0;
+    batches_.clear();
+    chunks_.clear();
+    boxes_.clear();
 }
 
-void Renderer::submitBatch() {
-    GL::Program& p = gl_->programs[int(key_.shader)];
+void Renderer::submitBatch(size_t b) {
+    const Batch& batch = batches_[b];
+    GL::Program& p = gl_->programs[int(batch.key.shader)];
     if (!p.id) return;
     GLuint tex = 0;
-    if (key_.texture) {
-        tex = key_.texture->ensureUploaded();
+    if (batch.key.texture) {
+        tex = batch.key.texture->ensureUploaded();
         if (!tex) return;  // a picture that cannot be uploaded draws nothing
     }
+    // The batch's pieces in submission order, indices rebased onto the batch's first vertex.
+    stagingVertices_.clear();
+    stagingIndices_.clear();
+    for (const Chunk& c : chunks_) {
+        if (c.batch != b) continue;
+        const uint16_t base = uint16_t(stagingVertices_.size());
+        stagingVertices_.insert(stagingVertices_.end(), vertices_.begin() + std::ptrdiff_t(c.vertexStart),
+                                vertices_.begin() + std::ptrdiff_t(c.vertexStart + c.vertexCount));
+        for (size_t i = 0; i < c.indexCount; ++i)
+            stagingIndices_.push_back(uint16_t(base + indices_[c.indexStart + i]));
+    }
+
     glstate::useProgram(p.id);
     if (p.projectionVersion != gl_->projectionVersion) {
         glUniformMatrix4fv(p.mvp, 1, GL_FALSE, destinations_.back().projection);
         p.projectionVersion = gl_->projectionVersion;
     }
-    if (p.threshold >= 0 && p.thresholdSet != key_.threshold) {
-        glUniform1f(p.threshold, key_.threshold);
-        p.thresholdSet = key_.threshold;
+    if (p.threshold >= 0 && p.thresholdSet != batch.key.threshold) {
+        glUniform1f(p.threshold, batch.key.threshold);
+        p.thresholdSet = batch.key.threshold;
     }
     if (tex) glstate::bindTexture2D(tex);
-    glstate::blendFunc(key_.blend.src, key_.blend.dst);
+    glstate::blendFunc(batch.key.blend.src, batch.key.blend.dst);
 
+    // Each batch goes after the last one in the buffers, from the start again when it would not
+    // fit: a region is overwritten only after the draws that read it were issued long before.
+    const size_t nv = stagingVertices_.size(), ni = stagingIndices_.size();
+    if (gl_->vertexCursor + nv > kMaxBatchVertices) gl_->vertexCursor = 0;
+    if (gl_->indexCursor + ni > kMaxBatchIndices) gl_->indexCursor = 0;
+    const size_t vertexOffset = gl_->vertexCursor * sizeof(V2F_C4B_T2F);
+    const size_t indexOffset = gl_->indexCursor * sizeof(uint16_t);
+    gl_->vertexCursor += nv;
+    gl_->indexCursor += ni;
     glstate::bindArrayBuffer(gl_->vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(V2F_C4B_T2F)), vertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(vertexOffset), GLsizeiptr(nv * sizeof(V2F_C4B_T2F)),
+                    stagingVertices_.data());
     glstate::bindElementBuffer(gl_->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)),
-                 indices_.data(), GL_STREAM_DRAW);
-    const bool textured = key_.shader != ShaderKind::Color;
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(indexOffset), GLsizeiptr(ni * sizeof(uint16_t)),
+                    stagingIndices_.data());
+    const bool textured = batch.key.shader != ShaderKind::Color;
     glstate::enableVertexAttribs(true, true, textured);
     const GLsizei stride = sizeof(V2F_C4B_T2F);
     glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, vertices)));
+                          reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, vertices)));
     glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, colors)));
+                          reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, colors)));
     if (textured)
         glVertexAttribPointer(shaders::kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, u)));
-    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+                              reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, u)));
+    glDrawElements(GL_TRIANGLES, GLsizei(ni), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset));
 }
 
 // --- frames and destinations ---------------------------------------------------------------

@@ -1,8 +1,18 @@
 #pragma once
 // The GL ES 2.0 renderer. Nodes submit world-space quads and primitives in design points; the
-// renderer merges consecutive submissions that share texture, shader and blend mode into one
-// draw call. Without a GL context it counts draw calls, quads and vertices exactly as it would
-// batch them and draws nothing, so logic tests and benchmarks see the same figures.
+// renderer merges submissions that share texture, shader and blend mode into one draw call.
+//
+// Culling: a quad or primitive whose bounds lie wholly outside the current destination is
+// dropped (it could not colour a pixel).
+// Batching: a submission joins the last batch of its key even when other batches came after
+// that one, as long as it overlaps nothing those later batches hold (pieces that do not overlap
+// may be drawn in either order and give the same pixels); otherwise it starts a new batch at the
+// end. Batches are drawn, in order, when the frame ends, at a state change (stencil, depth
+// writes, shader override, render target, clear) or on flush().
+// The vertex and index buffers are made once per context at their largest size and updated in
+// place.
+// Without a GL context it counts draw calls, quads and vertices exactly as it would batch them
+// and draws nothing, so logic tests and benchmarks see the same figures.
 
 #include "base/geometry.h"
 
@@ -93,11 +103,23 @@ public:
 
     struct FrameStats {
         unsigned drawCalls = 0, quads = 0, vertices = 0;
+        unsigned culled = 0;  ///< quads and primitives dropped wholly outside the destination
     };
     /// Counters of the last finished frame; counted even without GL.
     FrameStats getFrameStats() const { return lastStats_; }
     /// Counters of the frame in progress (flushed batches only).
     FrameStats getCurrentStats() const { return stats_; }
+
+    /// With true, every submission is drawn as it comes: nothing culled, no batch joined out of
+    /// order, every skeleton posed. For comparisons: the pictures must be the same either way.
+    void setPlainSubmission(bool plain) { plain_ = plain; }
+    bool isPlainSubmission() const { return plain_; }
+    /// Whether a world-space rectangle (design points) reaches into the current destination;
+    /// nodes that are costly to build skip their work when it does not.
+    bool isVisible(const Rect& worldBounds) const;
+    /// How many times GL buffer storage was allocated (glBufferData) since the process started:
+    /// twice per context, never per frame.
+    unsigned long getBufferAllocations() const { return bufferAllocations_; }
 
     /// Whether a GL context is current and the renderer's GL objects exist.
     bool hasContext() const { return hasContext_; }
@@ -195,16 +217,47 @@ private:
     };
     struct GL;  // GL objects and the state cache (renderer_gl.cpp)
 
-    void prepare(const BatchKey& key, size_t vertices);
+    // A batch waiting to be drawn, and the pieces of geometry that make it up.
+    struct Batch {
+        BatchKey key;
+        size_t vertices = 0, indices = 0;
+        unsigned quads = 0;
+        size_t firstBox = 0;  // boxes_ index when the batch was opened
+    };
+    struct Chunk {
+        size_t batch;
+        size_t vertexStart, vertexCount;  // in vertices_
+        size_t indexStart, indexCount;    // in indices_, relative to vertexStart
+    };
+    struct Box {
+        float x0, y0, x1, y1;
+        size_t batch;
+    };
+
+    BatchKey keyFor(const Texture2D* texture, const BlendFunc& blend, ShaderKind shader, float threshold) const;
+    bool isOutside(const Box& box) const;
+    // The batch a piece of geometry with this key and bounds goes into (opened if needed).
+    size_t batchFor(const BatchKey& key, const Box& box, size_t vertices, size_t indices);
+    // Books a piece of geometry into a batch (and its box, when given, for later overlap
+    // checks); returns the index of its first vertex within its chunk. The caller then appends
+    // the vertices and the indices (plus that base).
     void applyDestination();
     void applyFixedState();
-    void submitBatch();
+    uint16_t beginPiece(size_t batch, const Box* box, size_t vertices, size_t indices, bool isQuad);
+    void submitBatch(size_t batch);
     void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c);
 
     std::vector<V2F_C4B_T2F> vertices_;
     std::vector<uint16_t> indices_;
-    unsigned batchQuads_ = 0;
-    BatchKey key_;
+    std::vector<Batch> batches_;
+    std::vector<Chunk> chunks_;
+    std::vector<Box> boxes_;
+    std::vector<V2F_C4B_T2F> stagingVertices_;  // the batch being uploaded
+    std::vector<uint16_t> stagingIndices_;
+    std::vector<uint16_t> scratchIndices_;
+    std::vector<Vec2> scratchPoints_;
+    unsigned long bufferAllocations_ = 0;
+    bool plain_ = false;
     bool overrideActive_ = false;
     ShaderKind overrideKind_ = ShaderKind::TextureColor;
     float overrideThreshold_ = 1.f;

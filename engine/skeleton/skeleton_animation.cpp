@@ -5,7 +5,12 @@
 #include "render/texture2d.h"
 #include "skeleton/skeleton_data_cache.h"
 
+#include "render/renderer.h"
+#include "skeleton/skeleton_clip.h"
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kit {
 
@@ -34,8 +39,54 @@ bool SkeletonAnimation::initWithFile(const std::string& skeletonFile, const std:
     return data && initWithData(std::move(data));  // the cache has logged why not
 }
 
+namespace {
+
+// A bound on how far an attachment reaches from the skeleton's origin in any pose: a key's value
+// and the values between keys (linear, or held) lie within the largest key value, so per bone
+// the largest translation and scale factor over the setup pose and every key of every animation
+// bound its origin and its world scale down the chain; rotation cannot move a point farther out.
+float reachOf(const SkeletonData& data) {
+    const size_t n = data.bones.size();
+    std::vector<float> move(n, 0.f), scale(n, 0.f);
+    for (size_t i = 0; i < n; ++i) {
+        const BoneData& b = data.bones[i];
+        move[i] = std::hypot(b.x, b.y);
+        scale[i] = std::max(std::fabs(b.scaleX), std::fabs(b.scaleY));
+    }
+    for (const SkeletonClip& clip : data.animations) {
+        for (const BoneTimeline& tl : clip.bones) {
+            if (tl.bone < 0 || size_t(tl.bone) >= n) continue;
+            const BoneData& b = data.bones[size_t(tl.bone)];
+            for (const PairKey& k : tl.translate)
+                move[size_t(tl.bone)] = std::max(move[size_t(tl.bone)], std::hypot(b.x + k.x, b.y + k.y));
+            for (const PairKey& k : tl.scale)
+                scale[size_t(tl.bone)] = std::max(scale[size_t(tl.bone)],
+                                                  std::max(std::fabs(b.scaleX * k.x), std::fabs(b.scaleY * k.y)));
+        }
+    }
+    std::vector<float> origin(n, 0.f), worldScale(n, 1.f);
+    for (size_t i = 0; i < n; ++i) {
+        const int parent = data.bones[i].parent;  // always an earlier bone
+        const float parentOrigin = parent < 0 ? 0.f : origin[size_t(parent)];
+        const float parentScale = parent < 0 ? 1.f : worldScale[size_t(parent)];
+        origin[i] = parentOrigin + parentScale * move[i];
+        worldScale[i] = parentScale * scale[i];
+    }
+    float reach = 0.f;
+    for (const SlotData& slot : data.slots) {
+        if (slot.bone < 0 || size_t(slot.bone) >= n) continue;
+        for (const RegionAttachment& a : slot.attachments)
+            for (const Vec2& c : a.corners)
+                reach = std::max(reach, origin[size_t(slot.bone)] + worldScale[size_t(slot.bone)] * c.length());
+    }
+    return reach;
+}
+
+}  // namespace
+
 bool SkeletonAnimation::initWithData(std::shared_ptr<const SkeletonData> data) {
     if (!data || !Node::init()) return false;
+    reach_ = reachOf(*data);
     skeleton_ = std::make_unique<Skeleton>(std::move(data));
     scheduleUpdate();
     return true;
@@ -75,6 +126,12 @@ float SkeletonAnimation::getTrackTime(int trackIndex) const {
 
 void SkeletonAnimation::update(float dt) {
     state_.update(dt * timeScale_);
+    poseStale_ = true;
+}
+
+void SkeletonAnimation::pose() const {
+    if (!poseStale_) return;
+    poseStale_ = false;
     state_.apply(*skeleton_);
     skeleton_->updateWorldTransform();
 }
@@ -90,6 +147,15 @@ void SkeletonAnimation::setTimeScale(float timeScale) {
 void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
     Texture2D* texture = skeleton_->getData().getTexture();
     if (!texture || !renderer) return;
+    // Nothing of it can reach the screen: no pose, no quads.
+    const Vec2 origin = nodeToWorld.apply(Vec2(0.f, 0.f));
+    // The most the node's transform stretches a length: its largest singular value.
+    const AffineTransform& m = nodeToWorld;
+    const float sum = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.a * m.d - m.b * m.c;
+    const float stretch = std::sqrt(0.5f * (sum + std::sqrt(std::max(0.f, sum * sum - 4.f * det * det))));
+    const float r = reach_ * stretch * 1.0001f + 0.01f;  // and a hair for rounding
+    if (!renderer->isVisible(Rect(origin.x - r, origin.y - r, 2.f * r, 2.f * r))) return;
+    pose();
     const Color4F tint(displayedColor_, displayedOpacity_ / 255.f);
     const bool premultiplied = texture->hasPremultipliedAlpha();
     quads_.clear();

@@ -9,9 +9,11 @@
 // point does not move it); the node's own position, scale (a negative x scale mirrors it),
 // rotation, colour and opacity apply on top as for any node.
 //
-// Time: the node's per-frame update advances every track by dt times the time scale and poses
-// the skeleton. update() may also be called directly: update(0) shows the pose at the current
-// time at once, which is how a freshly set animation shows its first pose before the next frame.
+// Time: the node's per-frame update advances every track by dt times the time scale. The pose
+// is a function of the tracks' times alone, so it is computed only when it is looked at: when
+// the skeleton is drawn and may reach the screen, or when getSkeleton() is asked for. A skeleton
+// off screen keeps its time and costs no pose and no quads; back on screen it shows the pose of
+// its time. update(0) after setting an animation shows its first pose at the next look.
 // Pausing the node's scheduler (pauseSchedulerAndActions) stops the per-frame update.
 
 #include "nodes/node.h"
@@ -54,8 +56,8 @@ public:
     /// Seconds into the animation on a track (0 for an empty track).
     float getTrackTime(int trackIndex = 0) const;
 
-    /// Advances every track by dt * time scale (seconds), poses the skeleton and updates its
-    /// world transforms. The scheduler calls it every frame; update(0) just poses.
+    /// Advances every track by dt * time scale (seconds); the pose follows when next looked at.
+    /// The scheduler calls it every frame.
     void update(float dt) override;
     /// The factor applied to dt by update (1 by default; 2 plays twice as fast). A negative or
     /// non-finite factor is refused with a log line.
@@ -63,9 +65,22 @@ public:
     /// The factor applied to dt by update.
     float getTimeScale() const { return timeScale_; }
 
-    /// The posable skeleton (bones, slots); call updateWorldTransform after changing it by hand.
-    Skeleton& getSkeleton() { return *skeleton_; }
-    const Skeleton& getSkeleton() const { return *skeleton_; }
+    /// The posable skeleton (bones, slots) in the pose of the current time; call
+    /// updateWorldTransform after changing it by hand (kept until the next update).
+    Skeleton& getSkeleton() {
+        pose();
+        return *skeleton_;
+    }
+    const Skeleton& getSkeleton() const {
+        pose();
+        return *skeleton_;
+    }
+    /// Whether the pose of the current time has been computed (false after an update until the
+    /// skeleton is drawn on screen or looked at).
+    bool isPosed() const { return !poseStale_; }
+    /// How far any attachment can reach from the node's origin in skeleton space (points), in
+    /// any pose the animations can give: the bound drawing culls with.
+    float getReach() const { return reach_; }
     /// The shared data.
     const SkeletonData& getSkeletonData() const { return skeleton_->getData(); }
     /// The animation state of the tracks.
@@ -80,8 +95,12 @@ protected:
     SkeletonAnimation() = default;
 
 private:
+    void pose() const;
+
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
+    mutable bool poseStale_ = false;
+    float reach_ = 0.f;
     float timeScale_ = 1.f;
     std::vector<Quad> quads_;  // reused every frame
 };

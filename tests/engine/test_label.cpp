@@ -48,6 +48,7 @@ TEST_F(LabelTest, LaysOutLinesWithOffsetsAdvancesAndKerning) {
 TEST_F(LabelTest, GlyphsDrawInOneCall) {
     LabelBMFont* label = LabelBMFont::create("ABAB", kData + "font.fnt");
     ASSERT_NE(label, nullptr);
+    label->setPosition(Vec2(100.f, 100.f));  // on screen: nothing culled
     Scene* scene = Scene::create();
     scene->addChild(label);
     director()->runWithScene(scene);

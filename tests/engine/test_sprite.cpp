@@ -145,6 +145,7 @@ TEST_F(SpriteTest, BatchNodeDrawsItsVisibleSpritesInOneCall) {
     EXPECT_EQ(batch->getChildrenCount(), 3u);
 
     Scene* scene = Scene::create();
+    batch->setPosition(Vec2(100.f, 100.f));  // on screen: nothing culled
     scene->addChild(batch);
     director()->runWithScene(scene);
     frames(1);

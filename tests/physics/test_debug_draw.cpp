@@ -175,6 +175,7 @@ TEST_F(DebugDrawTest, LayerScaleAndPositionApply) {
 TEST(DebugDrawRenderer, DrawsThroughTheRendererOnlyWhenFlagged) {
     b2World world(b2Vec2(0, -15));
     b2BodyDef def;
+    def.position.Set(3, 3);  // on screen: nothing culled
     b2Body* body = world.CreateBody(&def);
     b2PolygonShape shape;
     shape.SetAsBox(1, 1);

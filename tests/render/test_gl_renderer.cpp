@@ -76,6 +76,38 @@ TEST_F(GLRendererTest, ContextHasStencilAndDrawsWithoutErrors) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(GLRendererTest, BatchesDrawnOutOfOrderAndBuffersMadeOnce) {
+    const auto redPx = testimg::solid(2, 2, 255, 0, 0, 255), greenPx = testimg::solid(2, 2, 0, 255, 0, 255);
+    Texture2D* red = Texture2D::createWithPixels(redPx.data(), 2, 2, true);
+    Texture2D* green = Texture2D::createWithPixels(greenPx.data(), 2, 2, true);
+    const unsigned long made = r->getBufferAllocations();
+    for (int round = 0; round < 30; ++round) {
+        begin();
+        // red | green over red | red on its own: the last red joins the first batch, the green
+        // stays over the red it covers.
+        const Quad left = fullQuad(0, 0, 12, 32), middle = fullQuad(8, 0, 20, 32), right = fullQuad(24, 0, 32, 32);
+        r->drawQuads(red, BlendFunc::ALPHA_PREMULTIPLIED, &left, 1);
+        r->drawQuads(green, BlendFunc::ALPHA_PREMULTIPLIED, &middle, 1);
+        r->drawQuads(red, BlendFunc::ALPHA_PREMULTIPLIED, &right, 1);
+        // Every few frames, more than the buffers hold in one go: they are written from the
+        // start again, never made anew.
+        if (round % 10 == 9) {
+            std::vector<Quad> many(12000, fullQuad(30, 30, 31, 31));
+            for (Texture2D* t : {red, green, red, green}) r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, many.data(), many.size());
+        }
+        const std::vector<uint8_t> px = endAndRead();
+        // The second run of each texture no longer fits its batch (65535 vertices): 4 calls.
+        EXPECT_EQ(r->getFrameStats().drawCalls, round % 10 == 9 ? 4u : 2u);
+        expectNear(at(px, 4, 32), {255, 0, 0, 255}, "left");
+        expectNear(at(px, 30, 32), {0, 255, 0, 255}, "green over red");
+        expectNear(at(px, 36, 32), {0, 255, 0, 255}, "green");
+        expectNear(at(px, 56, 32), {255, 0, 0, 255}, "right");
+        expectNear(at(px, 44, 32), {0, 0, 0, 255}, "the gap");
+    }
+    EXPECT_EQ(r->getBufferAllocations(), made) << "vertex and index buffers are made once per context";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GLRendererTest, PointsMapToPixelsWithYUp) {
     r->setClearColor(Color4F(0, 0, 1, 1));
     begin();

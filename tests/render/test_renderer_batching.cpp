@@ -50,21 +50,61 @@ TEST_F(BatchingTest, SameTextureShaderBlendIsOneCall) {
     EXPECT_EQ(s.vertices, 800u);
 }
 
-TEST_F(BatchingTest, AlternatingTexturesCostOneCallPerChange) {
+TEST_F(BatchingTest, AlternatingTexturesBreakBatchesOnlyWhereTheyOverlap) {
+    // Overlapping quads of alternating textures: one call per change, in order.
+    for (int i = 0; i < 10; ++i) {
+        const Quad q = unitQuad(float(i) * 0.5f, 0);
+        r->drawQuads(i % 2 ? b : a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    }
+    EXPECT_EQ(finish().drawCalls, 10u);
+    // Side by side (touching edges share no pixel): one call per texture, as blocks and enemies
+    // of one z-order on different sheets are.
+    r->beginFrame(Size(320, 480), Size(640, 960));
     for (int i = 0; i < 10; ++i) {
         const Quad q = unitQuad(float(i), 0);
         r->drawQuads(i % 2 ? b : a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
     }
-    EXPECT_EQ(finish().drawCalls, 10u);
-    // Runs of the same texture merge: a a a b b a = 3 calls.
+    EXPECT_EQ(finish().drawCalls, 2u);
+    // a a a b b a, all on one spot: 3 calls.
     r->beginFrame(Size(320, 480), Size(640, 960));
     for (Texture2D* t : {a, a, a, b, b, a}) {
         const Quad q = unitQuad(0, 0);
         r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
     }
-    const auto s = finish();
+    auto s = finish();
     EXPECT_EQ(s.drawCalls, 3u);
     EXPECT_EQ(s.quads, 6u);
+    // a, then b under where the next a goes, then that a: it must stay above b (3 calls); an a
+    // elsewhere joins the first batch.
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    const Quad left = unitQuad(0, 0), right = unitQuad(5, 5);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &left, 1);
+    r->drawQuads(b, BlendFunc::ALPHA_PREMULTIPLIED, &right, 1);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &left, 1);
+    EXPECT_EQ(finish().drawCalls, 2u) << "b does not overlap the second a";
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &left, 1);
+    r->drawQuads(b, BlendFunc::ALPHA_PREMULTIPLIED, &left, 1);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &right, 1);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &left, 1);
+    EXPECT_EQ(finish().drawCalls, 3u) << "the last a lies on b";
+}
+
+TEST_F(BatchingTest, WhatLiesOutsideTheDestinationIsDropped) {
+    // The frame spans 320 x 480 points.
+    const Quad inside = unitQuad(10, 10), edge = unitQuad(319.5f, 479.5f);
+    const Quad cases[] = {unitQuad(-2, 10), unitQuad(321, 10), unitQuad(10, -2), unitQuad(10, 481)};
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &inside, 1);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &edge, 1);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, cases, 4);
+    r->drawSolidRect({-30, -30}, {-20, -20}, Color4F(1, 1, 1, 1));
+    const auto s = finish();
+    EXPECT_EQ(s.drawCalls, 1u);
+    EXPECT_EQ(s.quads, 2u);
+    EXPECT_EQ(s.culled, 5u);
+    EXPECT_TRUE(r->isVisible(Rect(-5, -5, 6, 6)));
+    EXPECT_FALSE(r->isVisible(Rect(-5, -5, 4, 4)));
+    EXPECT_FALSE(r->isVisible(Rect(330, 0, 10, 10)));
 }
 
 TEST_F(BatchingTest, EachKeyChangeBreaksTheBatch) {

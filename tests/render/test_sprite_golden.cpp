@@ -255,11 +255,12 @@ TEST_F(SpriteGolden, TwoHundredSpritesOfOneSheetAreOneDrawCall) {
         const char* what;
         bool batchNode;
         int otherEvery;  // every n-th sprite on another texture (0: none)
-        unsigned calls;
+        unsigned calls;  // exact for one texture; for two, at most one per texture change
     };
     for (const Case& c : {Case{"plain tree", false, 0, 1}, Case{"batch node", true, 0, 1},
                           Case{"alternating textures", false, 1, 200},
                           Case{"runs of ten", false, 10, 20}}) {
+        unsigned callsWithoutGL = 0;
         for (bool gl : {false, true}) {
             if (!gl) {
                 Director::getInstance()->setOpenGLView(nullptr);  // the null view: counts only
@@ -287,7 +288,16 @@ TEST_F(SpriteGolden, TwoHundredSpritesOfOneSheetAreOneDrawCall) {
             Director::getInstance()->runWithScene(s);
             Director::getInstance()->mainLoop();
             const Renderer::FrameStats st = Renderer::getInstance()->getFrameStats();
-            EXPECT_EQ(st.drawCalls, c.calls) << c.what << (gl ? " (GL)" : " (no GL)");
+            // Overlapping sprites keep their order, so two textures still break batches, but a
+            // sprite that overlaps nothing drawn since its texture's last batch joins it.
+            if (c.otherEvery == 0)
+                EXPECT_EQ(st.drawCalls, c.calls) << c.what << (gl ? " (GL)" : " (no GL)");
+            else
+                EXPECT_LE(st.drawCalls, c.calls) << c.what << (gl ? " (GL)" : " (no GL)");
+            if (gl)
+                EXPECT_EQ(st.drawCalls, callsWithoutGL) << c.what << ": the null view counts what GL draws";
+            else
+                callsWithoutGL = st.drawCalls;
             EXPECT_EQ(st.quads, 200u) << c.what;
             EXPECT_EQ(st.vertices, 800u) << c.what;
             Director::getInstance()->purge();

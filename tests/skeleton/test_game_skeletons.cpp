@@ -69,7 +69,14 @@ size_t checkPose(const SkeletonAnimation* node, const std::string& where) {
             if (!(c >= 0.f && c <= 1.f)) ADD_FAILURE() << where << ": slot " << s.data->name << " colour " << c;
     }
     std::vector<Quad> quads;
-    return node->getSkeleton().buildQuads(AffineTransform::identity(), Color4F(), true, quads);
+    const size_t n = node->getSkeleton().buildQuads(AffineTransform::identity(), Color4F(), true, quads);
+    // Drawing culls with the reach: no pose may go beyond it.
+    for (const Quad& q : quads)
+        for (const V2F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr})
+            if (v->vertices.length() > node->getReach() * 1.0001f + 1e-3f)
+                ADD_FAILURE() << where << ": a corner " << v->vertices.length() << " points out, beyond the reach "
+                              << node->getReach();
+    return n;
 }
 
 std::vector<std::string> filesIn(const std::string& dir, const std::string& suffix) {

@@ -223,6 +223,61 @@ TEST_F(SkeletonNodeTest, DrawsVisibleSlotsAsOneBatch) {
     EXPECT_EQ(Renderer::getInstance()->getFrameStats().quads, 0u);
 }
 
+TEST_F(SkeletonNodeTest, OffScreenItKeepsItsTimeAndIsPosedWhenSeenAgain) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    SkeletonAnimation* node = stick();
+    SkeletonAnimation* twin = stick();  // never drawn: posed when looked at
+    ASSERT_TRUE(node && twin);
+    scene->addChild(node);
+    node->setAnimation(0, "raise", true);
+    twin->setAnimation(0, "raise", true);
+    const Size win = Director::getInstance()->getWinSize();
+    const Vec2 middle(win.width / 2.f, win.height / 2.f);
+    Renderer* r = Renderer::getInstance();
+
+    node->setPosition(middle);
+    Director::getInstance()->mainLoop();
+    EXPECT_TRUE(node->isPosed());
+    EXPECT_EQ(r->getFrameStats().quads, 2u);
+
+    // Just beyond the left edge: time goes on, no pose is computed, nothing is submitted.
+    ASSERT_GT(node->getReach(), 0.f);
+    node->setPosition(Vec2(-node->getReach() - 0.5f, middle.y));
+    node->setRotation(30.f);  // turning it changes no reach
+    for (int i = 0; i < 40; ++i) {
+        Director::getInstance()->mainLoop();
+        EXPECT_FALSE(node->isPosed()) << "frame " << i;
+        EXPECT_EQ(r->getFrameStats().quads, 0u);
+    }
+    EXPECT_NEAR(node->getTrackTime(), 41 * kFrame, 1e-4f);
+
+    // Back (at the edge, partly on screen): the pose its time gives, the same as the twin's.
+    node->setPosition(Vec2(-4.f, middle.y));
+    Director::getInstance()->mainLoop();
+    EXPECT_TRUE(node->isPosed());
+    EXPECT_EQ(r->getFrameStats().quads, 2u);
+    twin->update(node->getTrackTime());
+    const Skeleton& seen = node->getSkeleton();
+    const Skeleton& direct = twin->getSkeleton();
+    for (size_t i = 0; i < seen.getBones().size(); ++i) {
+        const AffineTransform& a = seen.getBones()[i].world;
+        const AffineTransform& b = direct.getBones()[i].world;
+        for (auto [x, y] : {std::pair{a.a, b.a}, {a.b, b.b}, {a.c, b.c}, {a.d, b.d}, {a.tx, b.tx}, {a.ty, b.ty}})
+            EXPECT_FLOAT_EQ(x, y) << seen.getBones()[i].data->name;
+    }
+    for (size_t i = 0; i < seen.getSlots().size(); ++i) {
+        EXPECT_EQ(seen.getSlots()[i].attachment, direct.getSlots()[i].attachment);
+        EXPECT_FLOAT_EQ(seen.getSlots()[i].color.a, direct.getSlots()[i].color.a);
+    }
+    // Looking at an unposed skeleton poses it.
+    node->update(kFrame);
+    EXPECT_FALSE(node->isPosed());
+    const float before = rotationOf(node, "arm");
+    EXPECT_TRUE(node->isPosed());
+    EXPECT_GT(before, 30.f);
+}
+
 // --- broken files --------------------------------------------------------------------------
 
 namespace {
