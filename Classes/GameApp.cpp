@@ -1,5 +1,6 @@
 #include "GameApp.h"
 
+#include "GameAssets.h"
 #include "GameDefines.h"
 #include "Data/AppData.h"
 #include "Managers/PLXGameManager.h"
@@ -21,18 +22,6 @@ namespace {
 
 GameApp* g_app = nullptr;
 kit::GLView* g_sharedView = nullptr;  // one reference held
-
-// The five sheets, by the text keys of their description and texture files, in load order.
-const struct {
-    const char* plistKey;
-    const char* textureKey;
-} kSheets[] = {
-    {"FILE_CMM_PARTS_1_PLIST", "FILE_CMM_PARTS_1_PNG"},
-    {"FILE_GAME_PARTS_1_PLIST", "FILE_GAME_PARTS_1_PNG"},
-    {"FILE_GAME_PARTS_2_PLIST", "FILE_GAME_PARTS_2_PNG"},
-    {"FILE_GAME_PARTS_3_PLIST", "FILE_GAME_PARTS_3_PNG"},
-    {"FILE_STD_PARTS_1_PLIST", "FILE_STD_PARTS_1_PNG"},
-};
 
 void shareView(kit::GLView* view) {
     if (view == g_sharedView) return;
@@ -91,7 +80,7 @@ bool GameApp::applicationDidFinishLaunching() {
     // 4. The pictures are drawn at twice the point size.
     director->setContentScaleFactor(kContentScale);
     // 5. The 2x pictures first.
-    kit::FileUtils::getInstance()->setSearchResolutionsOrder({"hd"});
+    GameAssets::useAssetFolders();
     // 6. The records.
     PLXMainManager::getGameManager()->loadData();
     // 7. The app data and the ad configuration.
@@ -100,11 +89,17 @@ bool GameApp::applicationDidFinishLaunching() {
     PLXMainManager::getSoundManager()->preloadSound();
     // 9. A sheet that cannot be read leaves its pictures out; the game still starts.
     kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
-    for (const auto& sheet : kSheets) {
-        const std::string plist = LocalizedString(sheet.plistKey, nullptr);
-        const std::string texture = LocalizedString(sheet.textureKey, nullptr);
+    for (const auto& sheet : GameAssets::kSheets) {
+        const char* plist = LocalizedString(sheet.plistKey, nullptr);
+        const char* texture = LocalizedString(sheet.textureKey, nullptr);
+        // A key without text comes back as itself: that is no file name.
+        if (plist == sheet.plistKey || texture == sheet.textureKey) {
+            kit::log("GameApp: no sprite sheet for the text keys %s and %s: the language file lacks them",
+                     sheet.plistKey, sheet.textureKey);
+            continue;
+        }
         if (!frames->addSpriteFramesWithFile(plist, texture)) {
-            kit::log("GameApp: the sprite sheet %s could not be read", plist.c_str());
+            kit::log("GameApp: the sprite sheet %s could not be read", plist);
         }
     }
     // 10. The title is the first scene, without a transition.

@@ -1,4 +1,5 @@
 #include "Parts/PLXEnemyB2Sprite.h"
+#include "GameAssets.h"
 
 #include "base/log.h"
 #include "skeleton/skeleton_animation.h"
@@ -11,7 +12,7 @@ PLXEnemyB2Sprite* PLXEnemyB2Sprite::create() { return createOf<PLXEnemyB2Sprite>
 
 bool PLXEnemyB2Sprite::init() {
     if (!kit::Sprite::init()) return false;
-    kit::SkeletonAnimation* spine = kit::SkeletonAnimation::create("game_enemy.json", "game_enemy.atlas", 1.0f);
+    kit::SkeletonAnimation* spine = kit::SkeletonAnimation::create(GameAssets::kEnemySkeleton, GameAssets::kEnemyAtlas, 1.0f);
     if (!spine) {
         // Still an obstacle: its body works without the picture.
         kit::log("game_enemy skeleton could not be loaded");

@@ -1,4 +1,5 @@
 #include "Parts/PLXHumanSprite.h"
+#include "GameAssets.h"
 
 #include "actions/action_composite.h"
 #include "actions/action_instant.h"
@@ -32,7 +33,7 @@ bool PLXHumanSprite::init() {
         jumpEffect->setVisible(false);
     }
 
-    kit::SkeletonAnimation* spine = kit::SkeletonAnimation::create("game_player.json", "game_player.atlas", 1.0f);
+    kit::SkeletonAnimation* spine = kit::SkeletonAnimation::create(GameAssets::kPlayerSkeleton, GameAssets::kPlayerAtlas, 1.0f);
     if (spine) {
         addChild(spine, 1, kSpineTag);
         spine->setScale(0.5f);

@@ -1,4 +1,5 @@
 #include "Scenes/PLXGameInfoLayer.h"
+#include "GameAssets.h"
 
 #include "Managers/OsUtils.h"
 #include "Managers/PLXGameManager.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr const char* kUpdateTimer = "PLXGameInfoLayer::onUpdate";
-constexpr const char* kBannerAtlas = "game_title.atlas";
+const char* const kBannerAtlas = GameAssets::kBannerAtlas;
 constexpr float kBannerScale = 0.5f;
 constexpr int kEffectButton = 0;
 constexpr uint8_t kJumpOpacityLow = 128;
@@ -58,9 +59,9 @@ struct BannerDef {
     const char* skeleton;
     const char* in;
 };
-constexpr BannerDef kBannerStart = {"game_title_start.json", "fadein2"};
-constexpr BannerDef kBannerFinish = {"game_title_clear.json", "fadein"};
-constexpr BannerDef kBannerGameover = {"game_title_gameover.json", "fadein"};
+const BannerDef kBannerStart = {GameAssets::kBannerStartSkeleton, "fadein2"};
+const BannerDef kBannerFinish = {GameAssets::kBannerClearSkeleton, "fadein"};
+const BannerDef kBannerGameover = {GameAssets::kBannerGameoverSkeleton, "fadein"};
 
 /// A sprite of a sheet frame; a missing frame is logged by the engine and yields an empty sprite
 /// so the layout and the tags stay in place.

@@ -1,4 +1,5 @@
 #include "Scenes/PLXGameMainLayer.h"
+#include "GameAssets.h"
 
 #include "Managers/PLXGameManager.h"
 #include "Managers/PLXMainManager.h"
@@ -220,7 +221,7 @@ bool PLXGameMainLayer::init() {
     // 1. The screen size in points.
     winSize_ = kit::Director::getInstance()->getWinSize();
     // 2. The wall outlines.
-    kit::ShapeCache::getInstance()->addShapesWithFile("physics_wall.plist");
+    kit::ShapeCache::getInstance()->addShapesWithFile(GameAssets::kWallShapes);
     // 3. Sprite identifiers count from the start again.
     PLXB2Sprite::clearIdentifierCnt();
     // 4. Every field back to its start value.

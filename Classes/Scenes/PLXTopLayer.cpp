@@ -1,4 +1,5 @@
 #include "Scenes/PLXTopLayer.h"
+#include "GameAssets.h"
 
 #include "Data/PLXCommonInfoEntity.h"
 #include "Managers/OsUtils.h"
@@ -84,7 +85,7 @@ bool PLXTopLayer::init() {
     soundStatus->setPosition(iconMenu->getPosition() + sound->getPosition());
     addChild(soundStatus, 0);
 
-    kit::LabelBMFont* version = kit::LabelBMFont::create(kVersion, "fnt_version.fnt");
+    kit::LabelBMFont* version = kit::LabelBMFont::create(kVersion, GameAssets::kVersionFont);
     if (version) {
         version->setScale(game->getScale());
         version->setAnchorPoint(kit::Vec2(1.f, 1.f));

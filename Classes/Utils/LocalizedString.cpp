@@ -69,17 +69,79 @@ bool parseLine(const std::string& line, std::string& key, std::string& text) {
     return true;
 }
 
+bool isComment(const std::string& line) {
+    return line.find("/*") != std::string::npos || line.find("//") != std::string::npos ||
+           line.find("*/") != std::string::npos;
+}
+
+bool isBlankLine(const std::string& line) {
+    for (char c : line)
+        if (!isBlank(c) && c != '\r') return false;
+    return true;
+}
+
+// Whether the bytes are UTF-8 with no control character but tab.
+bool isCleanText(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f) return false;
+            ++i;
+            continue;
+        }
+        const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A whole definition: "KEY" = "TEXT"; (blanks around the parts allowed).
+bool isWholeDefinition(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    trimBlanks(line);
+    if (line.size() < 7 || line.front() != '"' || line.compare(line.size() - 2, 2, "\";") != 0) return false;
+    const size_t keyEnd = line.find('"', 1);
+    if (keyEnd == std::string::npos || keyEnd == 1) return false;
+    size_t i = keyEnd + 1;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i >= line.size() || line[i] != '=') return false;
+    ++i;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    return i < line.size() - 2 && line[i] == '"';
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 void loadLanguageFile() {
-    static bool missingLogged = false;
+    static bool logged = false;
     const std::string name = LocalizedStringFileName();
     kit::FileUtils* files = kit::FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(name);
-    const std::string text = path.empty() ? std::string() : files->getStringFromFile(path);
-    if (LocalizedStringParse(text, localizedTable) == 0 && !missingLogged) {
+    std::string text, reason;
+    const bool read = files->readFile(name, kit::FileUtils::kMaxTextBytes, &text, &reason);
+    const int added = read ? LocalizedStringParse(text, localizedTable) : 0;
+    if (logged) return;
+    logged = true;
+    if (!read) {
         // Every key then shows as itself; the file is tried again at the next lookup.
-        kit::log("LocalizedString: no text in \"%s\"", name.c_str());
-        missingLogged = true;
+        kit::log("LocalizedString: cannot read the language file \"%s\": %s", name.c_str(), reason.c_str());
+        return;
     }
+    if (added == 0) kit::log("LocalizedString: no text in \"%s\"", name.c_str());
+    for (const std::string& fault : LocalizedStringCheck(text, name, LocalizedStringReferenceKeys()))
+        kit::log("LocalizedString: %s", fault.c_str());
 }
 
 }  // namespace
@@ -99,6 +161,49 @@ int LocalizedStringParse(const std::string& text, std::map<std::string, std::str
     return added;
 }
 
+std::vector<std::string> LocalizedStringCheck(const std::string& text, const std::string& fileName,
+                                              const std::set<std::string>& required) {
+    std::vector<std::string> faults;
+    const std::vector<std::string> lines = splitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (isBlankLine(line)) continue;
+        const std::string where = fileName + " line " + std::to_string(i + 1) + ": ";
+        if (!isCleanText(line)) {
+            faults.push_back(where + "damaged (control bytes or bytes that are no UTF-8)");
+        } else if (!isComment(line) && !isWholeDefinition(line)) {
+            faults.push_back(where + (i + 1 == lines.size() ? "cut (the file ends inside a definition)"
+                                                            : "not a whole \"KEY\" = \"TEXT\"; definition"));
+        }
+    }
+    std::map<std::string, std::string> table;
+    LocalizedStringParse(text, table);
+    std::string missing;
+    size_t count = 0;
+    for (const std::string& key : required) {
+        if (table.count(key)) continue;
+        if (count < 12) missing += (missing.empty() ? "" : ", ") + key;
+        ++count;
+    }
+    if (count > 12) missing += " and " + std::to_string(count - 12) + " more";
+    if (count > 0) faults.push_back(fileName + " lacks " + std::to_string(count) + " key" + (count == 1 ? "" : "s") + ": " + missing);
+    return faults;
+}
+
+std::set<std::string> LocalizedStringReferenceKeys() {
+    // Every language defines every key: the keys of all three, so that a file cut short is told
+    // by the others whichever it is.
+    std::map<std::string, std::string> table;
+    for (const char* name : {"localized_en", "localized_ja", "localized_ko"}) {
+        std::string text;
+        if (kit::FileUtils::getInstance()->readFile(name, kit::FileUtils::kMaxTextBytes, &text, nullptr))
+            LocalizedStringParse(text, table);
+    }
+    std::set<std::string> keys;
+    for (const auto& kv : table) keys.insert(kv.first);
+    return keys;
+}
+
 std::string LocalizedStringFileName() {
     switch (kit::Application::getInstance()->getCurrentLanguage()) {
     case kit::LanguageType::JAPANESE: return "localized_ja";
@@ -112,5 +217,10 @@ const char* LocalizedString(const char* key, const char* comment) {
     if (!key) return key;
     if (localizedTable.empty()) loadLanguageFile();
     auto it = localizedTable.find(key);
-    return it != localizedTable.end() ? it->second.c_str() : key;
+    if (it != localizedTable.end()) return it->second.c_str();
+    // Each missing key is named once: a screen that shows a key instead of its text says why.
+    static std::set<std::string> reported;
+    if (!localizedTable.empty() && reported.insert(key).second)
+        kit::log("LocalizedString: %s defines no text for %s", LocalizedStringFileName().c_str(), key);
+    return key;
 }

@@ -165,6 +165,7 @@ bool parseBMFont(const char* data, size_t size, BMFont* out, std::string* error)
     *out = BMFont();
     std::string err;
     bool haveCommon = false, havePage = false;
+    long charsCount = -1, charLines = 0;  // what the "chars" line announces, and what came
     std::string tag;
     std::vector<Field> fields;
     size_t pos = 0, lineNo = 0;
@@ -187,10 +188,13 @@ bool parseBMFont(const char* data, size_t size, BMFont* out, std::string* error)
             readPage(fields, out, &err, &havePage);
         } else if (tag == "char") {
             readChar(fields, out, &err);
+            ++charLines;
         } else if (tag == "kerning") {
             readKerning(fields, out, &err);
+        } else if (tag == "chars") {
+            intField(fields, "count", 0, 1 << 20, false, -1, &charsCount, &err);
         }
-        // "chars", "kernings" and unknown tags carry nothing we need.
+        // "kernings" and unknown tags carry nothing we need.
         if (!err.empty()) {
             if (error) *error = "line " + std::to_string(lineNo) + ": " + err;
             *out = BMFont();
@@ -199,6 +203,12 @@ bool parseBMFont(const char* data, size_t size, BMFont* out, std::string* error)
     }
     if (!haveCommon || !havePage) {
         if (error) *error = !haveCommon ? "no common line" : "no page 0";
+        *out = BMFont();
+        return false;
+    }
+    // A file cut after its header still parses; the announced count tells it apart.
+    if (charsCount >= 0 && charLines != charsCount) {
+        if (error) *error = std::to_string(charLines) + " char lines where the chars line announces " + std::to_string(charsCount) + " (cut?)";
         *out = BMFont();
         return false;
     }

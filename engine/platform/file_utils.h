@@ -35,6 +35,9 @@ public:
     /// The full path of a regular file: for each search path, each resolution folder, then the
     /// folder itself. Absolute paths pass through when they exist. "" when nothing is found.
     std::string fullPathForFilename(const std::string& name) const;
+    /// fullPathForFilename, else the first thing that stands under the name instead (a directory,
+    /// a FIFO, a dangling link), so that a refusal to read it can name it; "" when nothing is there.
+    std::string resolveForRead(const std::string& nameOrPath) const;
     /// Whether the name resolves to a regular file (or the absolute path is one).
     bool isFileExist(const std::string& nameOrPath) const;
     /// Size limits by kind of file: far above anything the game ships or writes, low enough that
@@ -89,7 +92,6 @@ public:
 private:
     FileUtils();
     std::string resolvePath(const std::string& nameOrPath) const;
-    std::string resolveForRead(const std::string& nameOrPath) const;
 
     mutable std::mutex mutex_;
     std::string resourceRoot_;

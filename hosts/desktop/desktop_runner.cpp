@@ -10,6 +10,7 @@
 #include "touch_script.h"
 
 #include "GameApp.h"
+#include "GameAssets.h"
 #include "Managers/PLXGameManager.h"
 #include "Managers/PLXMainManager.h"
 #include "Scenes/PLXGameMainLayer.h"
@@ -40,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -687,7 +689,19 @@ int Program::run(double startedAt) {
     // Off-screen there is nobody to listen.
     if (headless_) kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
 
-    if (!openView()) {
+    // A broken file the game cannot do without is refused before the game starts, not played
+    // around. The check reads and decodes while the view is made (nothing else touches the
+    // files, the text table or the shape cache until the game starts).
+    GameAssets::useAssetFolders();
+    std::string brokenFile, fault;
+    std::future<bool> broken = std::async(std::launch::async, [&] { return GameAssets::findBrokenEssentialAsset(&brokenFile, &fault); });
+    const bool viewOpened = openView();
+    if (broken.get()) {
+        std::fprintf(stderr, "skyhop: the game asset %s is broken: %s\n", brokenFile.c_str(), fault.c_str());
+        shutdown();
+        return kExitFailure;
+    }
+    if (!viewOpened) {
         shutdown();
         return kExitFailure;
     }

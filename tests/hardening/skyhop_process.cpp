@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -37,7 +38,10 @@ SkyhopProcess::SkyhopProcess(const std::vector<std::string>& args, const std::ma
     std::vector<char*> envp, argv;
     for (std::string& s : envText) envp.push_back(&s[0]);
     envp.push_back(nullptr);
-    std::string exe = SKYHOP_EXE;
+    // SKYHOP_TEST_EXE runs the cases against another build of the program (an older one, to see
+    // a case fail before its mend).
+    const char* other = std::getenv("SKYHOP_TEST_EXE");
+    std::string exe = other && *other ? other : SKYHOP_EXE;
     argv.push_back(&exe[0]);
     std::vector<std::string> argsCopy = args;
     for (std::string& a : argsCopy) argv.push_back(&a[0]);

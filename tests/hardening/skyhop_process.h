@@ -16,7 +16,7 @@ struct Finished {
 
 class SkyhopProcess {
 public:
-    /// Starts SKYHOP_EXE with args; env entries replace the environment's ("NAME=" with no value
+    /// Starts SKYHOP_EXE (or $SKYHOP_TEST_EXE) with args; env entries replace the environment's ("NAME=" with no value
     /// removes NAME). stdout and stderr go to outDir/<tag>.out and .err.
     SkyhopProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                   const std::string& outDir, const std::string& tag);

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,6 +236,141 @@ TEST(LogLines, RawBytesAreEscapedAndTextPasses) {
         EXPECT_EQ(log.lines()[0], c.out);
     }
     kit::setLogToStderr(true);
+}
+
+}  // namespace
+
+// --- the game's essential assets ---------------------------------------------------------------
+
+#include "GameAssets.h"
+#include "Utils/LocalizedString.h"
+#include "core/application.h"
+#include "physics/shape_cache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the shipped assets the cases break one file at a time.
+class EssentialAssetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        copy_ = new test_support::TempDir();
+        fs::copy(SKYHOP_TEST_ASSETS, copy_->path(), fs::copy_options::recursive);
+        test_support::chownToNobody(copy_->path());
+        test_support::chownToNobody(copy_->path() + "hd");
+    }
+    static void TearDownTestSuite() {
+        delete copy_;
+        copy_ = nullptr;
+    }
+    void SetUp() override {
+        kit::setLogToStderr(false);
+        kit::Application::setLanguageOverride("en");
+        kit::FileUtils::getInstance()->resetToDefaults();
+        kit::FileUtils::getInstance()->setResourceRoot(copy_->path());
+        GameAssets::useAssetFolders();
+        kit::ShapeCache::getInstance()->reset();
+        LocalizedString("FILE_CMM_PARTS_1_PLIST", nullptr);  // the text table, read from good files
+    }
+    void TearDown() override {
+        kit::ShapeCache::getInstance()->reset();
+        kit::FileUtils::getInstance()->resetToDefaults();
+        kit::setLogToStderr(true);
+    }
+    static test_support::TempDir* copy_;
+    NoHang noHang;
+};
+
+test_support::TempDir* EssentialAssetTest::copy_ = nullptr;
+
+TEST_F(EssentialAssetTest, TheShippedAssetsAreSound) {
+    std::string file, fault;
+    EXPECT_FALSE(GameAssets::findBrokenEssentialAsset(&file, &fault)) << file << ": " << fault;
+}
+
+// Each essential file broken in each way: the check names that file and says what is wrong.
+TEST_F(EssentialAssetTest, EveryBrokenEssentialFileIsNamedWithItsFault) {
+    struct Asset {
+        const char* file;   // under the copy
+        size_t limit;       // its kind's size limit
+    };
+    const Asset assets[] = {
+        {"localized_en", kit::FileUtils::kMaxTextBytes},
+        {"hd/cmm_parts_1_en.plist", kit::FileUtils::kMaxTextBytes},
+        {"hd/game_parts_2.png", kit::FileUtils::kMaxImageBytes},
+        {"physics_wall.plist", kit::FileUtils::kMaxTextBytes},
+        {"hd/game_player.json", kit::FileUtils::kMaxTextBytes},
+        {"hd/game_enemy.atlas", kit::FileUtils::kMaxTextBytes},
+        {"hd/game_title.png", kit::FileUtils::kMaxImageBytes},
+        {"hd/game_title_clear.json", kit::FileUtils::kMaxTextBytes},
+        {"hd/fnt_version.fnt", kit::FileUtils::kMaxTextBytes},
+    };
+    for (const Asset& asset : assets) {
+        const std::string path = copy_->path() + asset.file;
+        const std::string good = test_support::readFile(path);
+        ASSERT_FALSE(good.empty()) << path;
+        for (const HostileFile& f : hostileFiles()) {
+            SCOPED_TRACE(std::string(asset.file) + ": " + f.kind);
+            ASSERT_TRUE(test_support::makeHostileFile(f, path, good, asset.limit));
+            kit::ShapeCache::getInstance()->reset();
+            const std::string failure = test_support::runAs(f.unprivileged, [&]() -> std::string {
+                std::string file, fault;
+                if (!GameAssets::findBrokenEssentialAsset(&file, &fault)) return "accepted";
+                if (file != path) return "named " + file + ": " + fault;
+                if (fault.empty()) return "no fault";
+                if (*f.reason && fault.find(f.reason) == std::string::npos) return "fault: " + fault;
+                return "";
+            });
+            EXPECT_EQ(failure, "");
+            std::error_code ec;
+            fs::remove_all(path, ec);
+            test_support::writeFile(path, good);
+        }
+    }
+}
+
+}  // namespace
+
+// --- language files ----------------------------------------------------------------------------
+
+namespace {
+
+TEST(LanguageFile, FaultsNameTheFileTheLineAndTheMissingKeys) {
+    const std::string good =
+        "// texts\n\"A_KEY\" = \"one\";\n\"B_KEY\" = \"two\";\n\n\"C_KEY\" = \"三\";\n\"D_KEY\" = \"four\\nlines\";\n";
+    const std::set<std::string> required = {"A_KEY", "B_KEY", "C_KEY", "D_KEY"};
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"sound", good, {}},
+        {"cut inside a line", good.substr(0, good.find("三") + 3),
+         {"localized_ja line 5: cut (the file ends inside a definition)", "localized_ja lacks 1 key: D_KEY"}},
+        {"cut between lines", good.substr(0, good.find("\n\"C_KEY\"") + 1), {"localized_ja lacks 2 keys: C_KEY, D_KEY"}},
+        {"damaged", "\"A_KEY\" = \"one\";\n\"B_\x01\xfe\" = \"two\";\n\"C_KEY\" = \"3\";\n\"D_KEY\" = \"4\";\n",
+         {"localized_ja line 2: damaged (control bytes or bytes that are no UTF-8)", "localized_ja lacks 1 key: B_KEY"}},
+        {"a line that is no definition", "\"A_KEY\" = \"one\";\nB_KEY two\n\"C_KEY\" = \"3\";\n\"D_KEY\" = \"4\";\n",
+         {"localized_ja line 2: not a whole \"KEY\" = \"TEXT\"; definition", "localized_ja lacks 1 key: B_KEY"}},
+        {"empty", "", {"localized_ja lacks 4 keys: A_KEY, B_KEY, C_KEY, D_KEY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LocalizedStringCheck(c.text, "localized_ja", required), c.faults);
+    }
+}
+
+TEST(LanguageFile, TheShippedFilesDefineEveryKeyOfTheReference) {
+    kit::FileUtils::getInstance()->resetToDefaults();
+    kit::FileUtils::getInstance()->setResourceRoot(SKYHOP_TEST_ASSETS);
+    const std::set<std::string> reference = LocalizedStringReferenceKeys();
+    EXPECT_GT(reference.size(), 20u);
+    for (const char* name : {"localized_en", "localized_ja", "localized_ko"}) {
+        const std::string text = test_support::readFile(std::string(SKYHOP_TEST_ASSETS) + "/" + name);
+        EXPECT_EQ(LocalizedStringCheck(text, name, reference), std::vector<std::string>()) << name;
+    }
+    kit::FileUtils::getInstance()->resetToDefaults();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -53,6 +55,57 @@ TEST_F(ProgramTest, AStopSignalAtAnyMomentEndsTheProgramAsAQuit) {
         for (const std::string& line : hardening::linesStartingWith(f.out, "skyhop: mode="))
             EXPECT_NE(line.find("result="), std::string::npos) << line;
     }
+}
+
+// A broken file the game needs: the program refuses to start with one message that names the file
+// and the fault, and no raw byte of the file reaches its output.
+TEST_F(ProgramTest, ABrokenEssentialAssetIsRefusedAtStartWithOneMessage) {
+    namespace fs = std::filesystem;
+    const std::string assets = dir + "/assets";
+    fs::copy(SKYHOP_TEST_ASSETS, assets, fs::copy_options::recursive);
+    struct Case {
+        const char* file;
+        const char* fault;  // a part of the message
+        std::function<std::string(const std::string&)> breakIt;
+    } cases[] = {
+        {"physics_wall.plist", "", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
+        {"hd/game_parts_2.png", "cannot be decoded whole", [](const std::string& g) { return g.substr(0, g.size() * 2 / 3); }},
+        {"hd/std_parts_1.png", "cannot be decoded whole",
+         [](const std::string& g) {
+             std::string b = g;
+             for (size_t i = b.size() / 2; i < b.size() / 2 + 64; ++i) b[i] = static_cast<char>(i * 31);
+             return b;
+         }},
+        {"hd/game_player.json", "", [](const std::string& g) { return g.substr(0, 300) + "\x01\x02\xff\xfe\x1b[2J" + g.substr(320); }},
+        {"localized_en", "lacks", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
+        {"hd/fnt_version.fnt", "cut", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = assets + "/" + c.file;
+        const std::string good = test_support::readFile(path);
+        test_support::writeFile(path, c.breakIt(good));
+        auto e = env();
+        e["SKYHOP_ASSETS"] = assets;
+        const Finished f = hardening::runSkyhop({"--headless", "--no-draw", "--frames", "30"}, e, dir, "asset");
+        test_support::writeFile(path, good);
+        EXPECT_TRUE(f.exited);
+        EXPECT_EQ(f.status, 1) << f.err;
+        const auto lines = hardening::linesStartingWith(f.err, "skyhop: the game asset ");
+        ASSERT_EQ(lines.size(), 1u) << f.err;
+        EXPECT_EQ(lines[0].rfind("skyhop: the game asset " + path + " is broken: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.fault), std::string::npos) << lines[0];
+        EXPECT_EQ(f.out, "") << "no run was played";
+        for (char ch : f.err) {
+            const unsigned char u = static_cast<unsigned char>(ch);
+            ASSERT_TRUE(u == '\n' || u == '\t' || (u >= 0x20 && u != 0x7f)) << "a raw byte " << int(u) << " in:\n" << f.err;
+        }
+    }
+    // The sound copy starts.
+    auto e = env();
+    e["SKYHOP_ASSETS"] = assets;
+    const Finished f = hardening::runSkyhop({"--headless", "--no-draw", "--frames", "30"}, e, dir, "asset");
+    EXPECT_EQ(f.status, 0) << f.err;
 }
 
 }  // namespace

@@ -131,9 +131,12 @@ TEST_F(App, UnreadableSheetsLeaveThePicturesOutButTheGameStartsAndWorks) {
     kit::ScopedLogCapture log;
     start();
     kit::FileUtils::getInstance()->setResourceRoot(SKYHOP_TEST_ASSETS);
+    // Each sheet is told by its text keys, never as a sheet file named like a key.
     size_t told = 0;
-    for (const std::string& line : log.lines())
-        if (line.rfind("GameApp: the sprite sheet ", 0) == 0) ++told;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("GameApp: no sprite sheet for the text keys FILE_", 0) == 0) ++told;
+        EXPECT_EQ(line.find("the sprite sheet FILE_"), std::string::npos) << line;
+    }
     EXPECT_EQ(told, 5u);
     ASSERT_NE(runningAs<PLXTopScene>(), nullptr);
     // The screens are built with empty pictures in place; their buttons still answer.

@@ -1,0 +1,41 @@
+#pragma once
+// The files the game cannot be played without, by name, and the check that reads each of them
+// whole through the reader that uses it. A host refuses to start on a broken one rather than
+// play a shaft without walls or a hero nobody can see.
+
+#include <string>
+
+namespace GameAssets {
+
+/// The outlines of the wall segments.
+extern const char* const kWallShapes;
+/// The version label's font.
+extern const char* const kVersionFont;
+/// The skeletons and their atlases: the hero, the bat, the three banners (one atlas).
+extern const char* const kPlayerSkeleton;
+extern const char* const kPlayerAtlas;
+extern const char* const kEnemySkeleton;
+extern const char* const kEnemyAtlas;
+extern const char* const kBannerAtlas;
+extern const char* const kBannerStartSkeleton;
+extern const char* const kBannerClearSkeleton;
+extern const char* const kBannerGameoverSkeleton;
+
+/// The five sprite sheets, by the text keys of their description and texture files, in load order.
+struct SheetKeys {
+    const char* plistKey;
+    const char* textureKey;
+};
+extern const SheetKeys kSheets[5];
+
+/// Points the file lookups at the game's folders: the 2x pictures ("hd") first.
+void useAssetFolders();
+
+/// The first essential asset that is missing or broken, in *file, and what is wrong, in *fault;
+/// false when every one is sound. Checks the language file of the current language (whole lines,
+/// every key of the reference language), the sheets (descriptions and whole pictures), the wall
+/// outlines, the skeletons with their atlases and page pictures, and the version font. Call it
+/// after useAssetFolders; it leaves the shape and skeleton caches filled as the game fills them.
+bool findBrokenEssentialAsset(std::string* file, std::string* fault);
+
+}  // namespace GameAssets
