@@ -1,5 +1,5 @@
 // Particle files: any property list either fails cleanly or gives an emitter that stays within
-// its room and draws finite geometry (counted without GL).
+// its room and submits finite geometry, one quad per particle (counted without GL).
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "nodes/particle_system.h"
@@ -41,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r->beginFrame(kit::Size(320, 480), kit::Size(640, 960));
         p->draw(r, kit::AffineTransform::identity());
         r->endFrame();
-        if (r->getFrameStats().quads != p->getParticleCount()) {
-            std::fprintf(stderr, "drew %u quads for %u particles\n", r->getFrameStats().quads, p->getParticleCount());
+        // Each particle is one quad: drawn, or dropped because it lies off the destination.
+        const kit::Renderer::FrameStats stats = r->getFrameStats();
+        if (stats.quads + stats.culled != p->getParticleCount()) {
+            std::fprintf(stderr, "drew %u and culled %u quads for %u particles\n", stats.quads, stats.culled,
+                         p->getParticleCount());
             std::abort();
         }
     }
