@@ -17,6 +17,7 @@
 #include "platform/file_utils.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,8 +88,9 @@ bool GameApp::applicationDidFinishLaunching() {
     AppData::sharedInstance()->loadData();
     // 8. The sound effects.
     PLXMainManager::getSoundManager()->preloadSound();
-    // 9. A sheet that cannot be read leaves its pictures out; the game still starts.
-    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
+    // 9. The sheets in their order (their pictures decoded side by side); a sheet that cannot
+    //    be read leaves its pictures out and the game still starts.
+    std::vector<kit::SpriteFrameCache::SheetFiles> sheets;
     for (const auto& sheet : GameAssets::kSheets) {
         const char* plist = LocalizedString(sheet.plistKey, nullptr);
         const char* texture = LocalizedString(sheet.textureKey, nullptr);
@@ -98,10 +100,11 @@ bool GameApp::applicationDidFinishLaunching() {
                      sheet.plistKey, sheet.textureKey);
             continue;
         }
-        if (!frames->addSpriteFramesWithFile(plist, texture)) {
-            kit::log("GameApp: the sprite sheet %s could not be read", plist);
-        }
+        sheets.push_back({plist, texture});
     }
+    const std::vector<bool> added = kit::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets);
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (!added[i]) kit::log("GameApp: the sprite sheet %s could not be read", sheets[i].plist.c_str());
     // 10. The title is the first scene, without a transition.
     PLXTopScene* scene = PLXTopScene::create();
     if (!scene) return false;

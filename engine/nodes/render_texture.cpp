@@ -107,9 +107,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format) 
     }
     // JPEG has no alpha: premultiplied colours are the picture over black, as on screen.
     if (format == ImageFormat::PNG) image_io::unpremultiply(rgba);
-    Image img;
-    if (!img.initWithRawRGBA(target_->getPixelsWide(), target_->getPixelsHigh(), rgba.data())) return false;
-    return format == ImageFormat::PNG ? img.savePNG(path) : img.saveJPEG(path, 90);
+    const int w = target_->getPixelsWide(), h = target_->getPixelsHigh();
+    if (rgba.size() != size_t(w) * size_t(h) * 4) return false;
+    return format == ImageFormat::PNG ? Image::savePNG(path, rgba.data(), w, h)
+                                      : Image::saveJPEG(path, rgba.data(), w, h, 90);
 }
 
 void RenderTexture::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {

@@ -153,36 +153,70 @@ void Sprite::onChildAdded(Node* child) {
     if (auto* s = dynamic_cast<Sprite*>(child)) s->setBatchNode(batchNode_);
 }
 
-bool Sprite::computeQuad(const AffineTransform& m, Quad* q) const {
-    if (!texture_ || rectInPixels_.size.width <= 0.f || rectInPixels_.size.height <= 0.f) return false;
-    const float s = scaleFactor();
-    const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
-    const float x2 = x1 + rectInPixels_.size.width / s, y2 = y1 + rectInPixels_.size.height / s;
-
-    const float tw = static_cast<float>(texture_->getPixelsWide());
-    const float th = static_cast<float>(texture_->getPixelsHigh());
-    float left = rectInPixels_.getMinX() / tw, right = rectInPixels_.getMaxX() / tw;
-    float top = rectInPixels_.getMinY() / th, bottom = rectInPixels_.getMaxY() / th;
-    if (flipX_) std::swap(left, right);
-    if (flipY_) std::swap(top, bottom);
-
+Color4B Sprite::quadColor() const {
     Color4B c(displayedColor_, displayedOpacity_);
     if (texture_->hasPremultipliedAlpha()) {
         c.r = static_cast<uint8_t>(c.r * c.a / 255);
         c.g = static_cast<uint8_t>(c.g * c.a / 255);
         c.b = static_cast<uint8_t>(c.b * c.a / 255);
     }
+    return c;
+}
+
+void Sprite::fillQuad(const AffineTransform& m, float x1, float y1, float x2, float y2, const Rect& texRect,
+                      const Color4B& c, Quad* q) const {
+    const float tw = static_cast<float>(texture_->getPixelsWide());
+    const float th = static_cast<float>(texture_->getPixelsHigh());
+    float left = texRect.getMinX() / tw, right = texRect.getMaxX() / tw;
+    float top = texRect.getMinY() / th, bottom = texRect.getMaxY() / th;
+    if (flipX_) std::swap(left, right);
+    if (flipY_) std::swap(top, bottom);
     q->bl = {m.apply(Vec2(x1, y1)), c, left, bottom};
     q->br = {m.apply(Vec2(x2, y1)), c, right, bottom};
     q->tl = {m.apply(Vec2(x1, y2)), c, left, top};
     q->tr = {m.apply(Vec2(x2, y2)), c, right, top};
+}
+
+const SpriteFramePiece* Sprite::pieceAt(size_t i) const {
+    if (!frame_ || frame_->getTexture() != texture_) return nullptr;
+    const auto& pieces = frame_->getPieces();
+    return i < pieces.size() ? &pieces[i] : nullptr;
+}
+
+size_t Sprite::quadCount() const {
+    if (!texture_ || rectInPixels_.size.width <= 0.f || rectInPixels_.size.height <= 0.f) return 0;
+    return pieceAt(0) ? frame_->getPieces().size() : 1;
+}
+
+bool Sprite::computeQuad(const AffineTransform& m, Quad* q) const { return computeQuad(m, 0, q); }
+
+bool Sprite::computeQuad(const AffineTransform& m, size_t piece, Quad* q) const {
+    if (piece >= quadCount()) return false;
+    const float s = scaleFactor();
+    if (const SpriteFramePiece* p = pieceAt(piece)) {
+        // Placed in whole picture pixels first, so pieces that meet share their edge exactly.
+        const Size& source = frame_->getOriginalSizeInPixels();
+        const Size& size = p->rectInPixels.size;
+        const float ox = flipX_ ? -p->offsetInPixels.x : p->offsetInPixels.x;
+        const float oy = flipY_ ? -p->offsetInPixels.y : p->offsetInPixels.y;
+        const float left = (source.width - size.width) * 0.5f + ox;
+        const float bottom = (source.height - size.height) * 0.5f + oy;
+        fillQuad(m, left / s, bottom / s, (left + size.width) / s, (bottom + size.height) / s, p->rectInPixels,
+                 quadColor(), q);
+        return true;
+    }
+    const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
+    const float x2 = x1 + rectInPixels_.size.width / s, y2 = y1 + rectInPixels_.size.height / s;
+    fillQuad(m, x1, y1, x2, y2, rectInPixels_, quadColor(), q);
     return true;
 }
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
+    if (!renderer) return;
+    // One quad per piece; consecutive quads on one texture stay one draw call.
     Quad q;
-    if (!renderer || !computeQuad(nodeToWorld, &q)) return;
-    renderer->drawQuads(texture_, blend_, &q, 1, shaderKind_, alphaThreshold_);
+    for (size_t i = 0, n = quadCount(); i < n; ++i)
+        if (computeQuad(nodeToWorld, i, &q)) renderer->drawQuads(texture_, blend_, &q, 1, shaderKind_, alphaThreshold_);
 }
 
 }  // namespace kit

@@ -12,6 +12,7 @@ namespace kit {
 
 class SpriteBatchNode;
 class SpriteFrame;
+struct SpriteFramePiece;
 class Texture2D;
 
 class Sprite : public Node {
@@ -68,8 +69,12 @@ public:
     void setBatchNode(SpriteBatchNode* batch);
 
     /// This sprite's quad in world space with the given node-to-world transform; false when
-    /// it has nothing to draw.
+    /// it has nothing to draw. For a frame of pieces: the first piece's quad.
     bool computeQuad(const AffineTransform& nodeToWorld, Quad* quad) const;
+    /// How many quads the sprite draws: 0 (nothing), 1, or one per piece of its frame.
+    size_t quadCount() const;
+    /// The quad of piece i (0 <= i < quadCount()) in world space.
+    bool computeQuad(const AffineTransform& nodeToWorld, size_t piece, Quad* quad) const;
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
 protected:
@@ -78,6 +83,10 @@ protected:
     void setTextureRectInPixels(const Rect& rectInPixels, const Vec2& offsetInPixels,
                                 const Size& untrimmedInPixels);
     void updateOffsetPosition();
+    const SpriteFramePiece* pieceAt(size_t i) const;
+    Color4B quadColor() const;
+    void fillQuad(const AffineTransform& m, float x1, float y1, float x2, float y2, const Rect& texRect,
+                  const Color4B& color, Quad* q) const;
 
     Texture2D* texture_ = nullptr;
     SpriteFrame* frame_ = nullptr;

@@ -60,8 +60,7 @@ void SpriteBatchNode::gather(Sprite* sprite, const AffineTransform& parentToWorl
     size_t i = 0;
     for (; i < children.size() && children.at(i)->getZOrder() < 0; ++i)
         if (auto* s = dynamic_cast<Sprite*>(children.at(i))) gather(s, world, renderer);
-    Quad q;
-    if (sprite->computeQuad(world, &q)) {
+    if (const size_t n = sprite->quadCount()) {
         // Runs of the same texture, blend and shader stay one draw call.
         const bool same = sprite->getTexture() == quadsTexture_ && sprite->getBlendFunc() == quadsBlend_ &&
                           sprite->getShaderKind() == quadsShader_ && sprite->getAlphaThreshold() == quadsThreshold_;
@@ -72,7 +71,9 @@ void SpriteBatchNode::gather(Sprite* sprite, const AffineTransform& parentToWorl
             quadsShader_ = sprite->getShaderKind();
             quadsThreshold_ = sprite->getAlphaThreshold();
         }
-        quads_.push_back(q);
+        Quad q;
+        for (size_t k = 0; k < n; ++k)
+            if (sprite->computeQuad(world, k, &q)) quads_.push_back(q);
     }
     for (; i < children.size(); ++i)
         if (auto* s = dynamic_cast<Sprite*>(children.at(i))) gather(s, world, renderer);

@@ -22,6 +22,14 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectInPixels) {
     return create(texture, rectInPixels, Vec2(), rectInPixels.size);
 }
 
+SpriteFrame* SpriteFrame::createWithPieces(Texture2D* texture, const std::vector<SpriteFramePiece>& pieces,
+                                           const Size& originalSizeInPixels) {
+    if (pieces.empty()) return nullptr;
+    SpriteFrame* f = create(texture, pieces.front().rectInPixels, pieces.front().offsetInPixels, originalSizeInPixels);
+    if (f && pieces.size() > 1) f->pieces_ = pieces;
+    return f;
+}
+
 SpriteFrame::~SpriteFrame() { safeRelease(texture_); }
 
 Rect SpriteFrame::getRect() const {

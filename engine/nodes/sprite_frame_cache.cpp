@@ -22,53 +22,104 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     return addSheet(plist, &textureFile);
 }
 
-bool SpriteFrameCache::addSheet(const std::string& plist, const std::string* textureFile) {
+// A sheet read and checked, waiting for its texture.
+struct SpriteFrameCache::PendingSheet {
+    std::string plist;  // as given
+    std::string full;   // resolved
+    std::string textureName;
+    SpriteSheet sheet;
+};
+
+bool SpriteFrameCache::readSheet(const std::string& plist, const std::string* textureFile, PendingSheet* out) {
     FileUtils* files = FileUtils::getInstance();
-    const std::string full = files->fullPathForFilename(plist);
-    if (full.empty()) {
+    out->plist = plist;
+    out->full = files->fullPathForFilename(plist);
+    if (out->full.empty()) {
         log("SpriteFrameCache: sheet %s not found", plist.c_str());
         return false;
     }
-    if (sheets_.count(full)) return true;
-
-    const std::string text = files->getStringFromFile(full);
-    SpriteSheet sheet;
+    const std::string text = files->getStringFromFile(out->full);
     std::string error;
-    if (!parseSpriteSheet(text.data(), text.size(), &sheet, &error)) {
+    if (!parseSpriteSheet(text.data(), text.size(), &out->sheet, &error)) {
         log("SpriteFrameCache: sheet %s unreadable: %s", plist.c_str(), error.c_str());
         return false;
     }
-    std::string textureName;
-    if (textureFile) {
-        textureName = *textureFile;
-    } else if (!sheet.textureFileName.empty()) {
+    if (textureFile && !textureFile->empty()) {
+        out->textureName = *textureFile;
+    } else if (!out->sheet.textureFileName.empty()) {
         // The metadata names the picture beside the sheet.
         const size_t slash = plist.find_last_of('/');
-        textureName = slash == std::string::npos ? sheet.textureFileName
-                                                 : plist.substr(0, slash + 1) + sheet.textureFileName;
+        out->textureName = slash == std::string::npos ? out->sheet.textureFileName
+                                                      : plist.substr(0, slash + 1) + out->sheet.textureFileName;
     } else {
         const size_t dot = plist.find_last_of('.');
-        textureName = (dot == std::string::npos ? plist : plist.substr(0, dot)) + ".png";
-    }
-    Texture2D* texture = TextureCache::getInstance()->addImage(textureName);
-    if (!texture) {
-        log("SpriteFrameCache: texture %s of sheet %s not found", textureName.c_str(), plist.c_str());
-        return false;
-    }
-    for (const std::string& line : sheet.skipped) log("SpriteFrameCache: %s: frame %s", plist.c_str(), line.c_str());
-
-    std::vector<std::string>& names = sheets_[full];
-    const float tw = static_cast<float>(texture->getPixelsWide());
-    const float th = static_cast<float>(texture->getPixelsHigh());
-    for (const SpriteSheetFrame& f : sheet.frames) {
-        if (f.rect.getMaxX() > tw || f.rect.getMaxY() > th) {
-            log("SpriteFrameCache: %s: frame %s lies outside its %gx%g texture", plist.c_str(), f.name.c_str(), tw, th);
-            continue;
-        }
-        addSpriteFrame(SpriteFrame::create(texture, f.rect, f.offset, f.sourceSize), f.name);
-        names.push_back(f.name);
+        out->textureName = (dot == std::string::npos ? plist : plist.substr(0, dot)) + ".png";
     }
     return true;
+}
+
+void SpriteFrameCache::addFrames(const PendingSheet& pending, Texture2D* texture) {
+    const char* plist = pending.plist.c_str();
+    for (const std::string& line : pending.sheet.skipped) log("SpriteFrameCache: %s: frame %s", plist, line.c_str());
+    std::vector<std::string>& names = sheets_[pending.full];
+    const float tw = static_cast<float>(texture->getPixelsWide());
+    const float th = static_cast<float>(texture->getPixelsHigh());
+    auto outside = [tw, th](const Rect& r) { return r.getMaxX() > tw || r.getMaxY() > th; };
+    std::vector<SpriteFramePiece> pieces;
+    for (const SpriteSheetFrame& f : pending.sheet.frames) {
+        bool fits = !outside(f.rect);
+        for (const SpriteSheetPiece& p : f.pieces) fits = fits && !outside(p.rect);
+        if (!fits) {
+            log("SpriteFrameCache: %s: frame %s lies outside its %gx%g texture", plist, f.name.c_str(), tw, th);
+            continue;
+        }
+        SpriteFrame* frame = nullptr;
+        if (f.pieces.empty()) {
+            frame = SpriteFrame::create(texture, f.rect, f.offset, f.sourceSize);
+        } else {
+            pieces.clear();
+            for (const SpriteSheetPiece& p : f.pieces) pieces.push_back({p.rect, p.offset});
+            frame = SpriteFrame::createWithPieces(texture, pieces, f.sourceSize);
+        }
+        addSpriteFrame(frame, f.name);
+        names.push_back(f.name);
+    }
+}
+
+bool SpriteFrameCache::addSheet(const std::string& plist, const std::string* textureFile) {
+    return addSpriteFramesWithFiles({{plist, textureFile ? *textureFile : std::string()}}).front();
+}
+
+std::vector<bool> SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<SheetFiles>& sheets) {
+    std::vector<bool> ok(sheets.size(), false);
+    std::vector<PendingSheet> pending(sheets.size());
+    std::vector<bool> toLoad(sheets.size(), false);
+    std::vector<TextureCache::ImageFile> textures;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(sheets[i].plist);
+        if (!full.empty() && sheets_.count(full)) {
+            ok[i] = true;  // a sheet already added is not read again
+            continue;
+        }
+        if (!readSheet(sheets[i].plist, &sheets[i].textureFile, &pending[i])) continue;
+        toLoad[i] = true;
+        textures.push_back({pending[i].textureName, pending[i].sheet.premultipliedAlpha});
+    }
+    const std::vector<Texture2D*> loaded = TextureCache::getInstance()->addImages(textures);
+    size_t next = 0;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (!toLoad[i]) continue;
+        Texture2D* texture = loaded[next++];
+        if (!texture) {
+            log("SpriteFrameCache: texture %s of sheet %s not found", pending[i].textureName.c_str(),
+                sheets[i].plist.c_str());
+            continue;
+        }
+        // The same sheet twice in one call is added once, like a second call that finds it.
+        if (!sheets_.count(pending[i].full)) addFrames(pending[i], texture);
+        ok[i] = true;
+    }
+    return ok;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

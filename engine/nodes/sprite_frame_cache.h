@@ -24,6 +24,15 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist);
     /// As above, on the given texture file.
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
+
+    struct SheetFiles {
+        std::string plist;
+        std::string textureFile;  ///< "" for the texture the sheet's metadata names
+    };
+    /// Adds several sheets, with the same result as adding them one after another in this order
+    /// (a later sheet's frame replaces an earlier one), but with their pictures decoded side by
+    /// side (TextureCache::addImages). One result per sheet, as addSpriteFramesWithFile gives it.
+    std::vector<bool> addSpriteFramesWithFiles(const std::vector<SheetFiles>& sheets);
     /// Adds (or replaces) one frame.
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     /// The frame of name, or null (logged once per name).
@@ -49,6 +58,9 @@ public:
 private:
     SpriteFrameCache() = default;
     bool addSheet(const std::string& plist, const std::string* textureFile);
+    struct PendingSheet;
+    bool readSheet(const std::string& plist, const std::string* textureFile, PendingSheet* out);
+    void addFrames(const PendingSheet& sheet, Texture2D* texture);
 
     std::map<std::string, SpriteFrame*> frames_;                      // retained
     std::map<std::string, std::vector<std::string>> sheets_;          // full path -> frame names

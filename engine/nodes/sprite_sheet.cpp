@@ -1,5 +1,6 @@
 #include "nodes/sprite_sheet.h"
 
+#include "base/array.h"
 #include "base/autorelease_pool.h"
 #include "base/dictionary.h"
 #include "base/value.h"
@@ -20,8 +21,8 @@ const std::string* stringFor(const Dictionary* d, const char* key) {
     return s ? &s->getString() : nullptr;
 }
 
-bool readFrame(const std::string& name, const Dictionary* d, const Size& textureSize, SpriteSheetFrame* out,
-               std::string* why) {
+// A rectangle of the texture and the offset that places it in its picture.
+bool readRect(const Dictionary* d, const Size& textureSize, SpriteSheetPiece* out, std::string* why) {
     const std::string* frame = stringFor(d, "frame");
     Rect rect;
     if (!frame || !plist::parseRect(*frame, &rect)) {
@@ -38,10 +39,6 @@ bool readFrame(const std::string& name, const Dictionary* d, const Size& texture
         *why = "frame rectangle outside the texture";
         return false;
     }
-    if (const auto* rotated = d->objectForKeyAs<Bool>("rotated"); rotated && rotated->getValue()) {
-        *why = "rotated frames are not supported";
-        return false;
-    }
     Vec2 offset;
     if (const std::string* s = stringFor(d, "offset")) {
         if (!plist::parsePoint(*s, &offset) || !finiteIn(offset.x, -kMaxPixels, kMaxPixels) ||
@@ -50,21 +47,88 @@ bool readFrame(const std::string& name, const Dictionary* d, const Size& texture
             return false;
         }
     }
-    Size source = rect.size;
-    if (const std::string* s = stringFor(d, "sourceSize")) {
-        if (!plist::parseSize(*s, &source) || !finiteIn(source.width, 0.f, kMaxPixels) ||
-            !finiteIn(source.height, 0.f, kMaxPixels)) {
-            *why = "bad source size";
+    out->rect = rect;
+    out->offset = offset;
+    return true;
+}
+
+// Whether a piece placed by its offset lies inside a picture of size source.
+bool insidePicture(const SpriteSheetPiece& p, const Size& source) {
+    constexpr float kSlack = 1e-3f;
+    const float left = (source.width - p.rect.size.width) * 0.5f + p.offset.x;
+    const float bottom = (source.height - p.rect.size.height) * 0.5f + p.offset.y;
+    return left >= -kSlack && bottom >= -kSlack && left + p.rect.size.width <= source.width + kSlack &&
+           bottom + p.rect.size.height <= source.height + kSlack;
+}
+
+bool readPieces(const Array* pieces, const Size& textureSize, SpriteSheetFrame* out, std::string* why) {
+    if (pieces->count() == 0 || pieces->count() > kMaxFramePieces) {
+        *why = pieces->count() == 0 ? "no pieces" : "too many pieces";
+        return false;
+    }
+    for (size_t i = 0; i < pieces->count(); ++i) {
+        const auto* d = dynamic_cast<const Dictionary*>(pieces->objectAtIndex(i));
+        SpriteSheetPiece piece;
+        if (!d) {
+            *why = "piece " + std::to_string(i) + ": not a dictionary";
             return false;
         }
+        if (!readRect(d, textureSize, &piece, why)) {
+            *why = "piece " + std::to_string(i) + ": " + *why;
+            return false;
+        }
+        if (!insidePicture(piece, out->sourceSize)) {
+            *why = "piece " + std::to_string(i) + " lies outside the picture";
+            return false;
+        }
+        out->pieces.push_back(piece);
     }
-    if (source.width < rect.size.width || source.height < rect.size.height) {
-        *why = "source size smaller than the frame";
+    return true;
+}
+
+bool readFrame(const std::string& name, const Dictionary* d, const Size& textureSize, SpriteSheetFrame* out,
+               std::string* why) {
+    if (const auto* rotated = d->objectForKeyAs<Bool>("rotated"); rotated && rotated->getValue()) {
+        *why = "rotated frames are not supported";
+        return false;
+    }
+    Size source;
+    const std::string* sourceText = stringFor(d, "sourceSize");
+    if (sourceText && (!plist::parseSize(*sourceText, &source) || !finiteIn(source.width, 0.f, kMaxPixels) ||
+                       !finiteIn(source.height, 0.f, kMaxPixels))) {
+        *why = "bad source size";
         return false;
     }
     out->name = name;
-    out->rect = rect;
-    out->offset = offset;
+    if (const Ref* piecesValue = d->objectForKey("pieces")) {
+        const auto* pieces = dynamic_cast<const Array*>(piecesValue);
+        if (!pieces) {
+            *why = "pieces is not an array";
+            return false;
+        }
+        if (d->objectForKey("frame") || d->objectForKey("offset")) {
+            *why = "both pieces and a frame rectangle of its own";
+            return false;
+        }
+        if (!sourceText) {
+            *why = "pieces without a source size";
+            return false;
+        }
+        out->sourceSize = source;
+        if (!readPieces(pieces, textureSize, out, why)) return false;
+        out->rect = out->pieces.front().rect;
+        out->offset = out->pieces.front().offset;
+        return true;
+    }
+    SpriteSheetPiece whole;
+    if (!readRect(d, textureSize, &whole, why)) return false;
+    if (!sourceText) source = whole.rect.size;
+    if (source.width < whole.rect.size.width || source.height < whole.rect.size.height) {
+        *why = "source size smaller than the frame";
+        return false;
+    }
+    out->rect = whole.rect;
+    out->offset = whole.offset;
     out->sourceSize = source;
     return true;
 }
@@ -88,6 +152,7 @@ bool readSpriteSheet(const Dictionary* root, SpriteSheet* out, std::string* erro
             s && plist::parseSize(*s, &size) && finiteIn(size.width, 1.f, kMaxPixels) &&
             finiteIn(size.height, 1.f, kMaxPixels))
             out->textureSize = size;
+        if (const auto* pma = meta->objectForKeyAs<Bool>("premultipliedAlpha")) out->premultipliedAlpha = pma->getValue();
     }
     for (const auto& kv : frames->items()) {
         const auto* d = dynamic_cast<const Dictionary*>(kv.second);

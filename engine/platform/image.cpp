@@ -36,15 +36,21 @@ void appendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-bool Image::initWithData(const uint8_t* data, size_t size) {
+void Image::clear() {
+    pixels_.reset();
+    size_ = 0;
     width_ = height_ = 0;
-    pixels_.clear();
+}
+
+bool Image::initWithData(const uint8_t* data, size_t size) {
+    clear();
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
     int w = 0, h = 0, channels = 0;
     stbi_uc* decoded = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
     if (!decoded) return false;
-    pixels_.assign(decoded, decoded + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(decoded);
+    // The decoder's buffer becomes the image's (stb allocates with malloc, as Free expects).
+    pixels_.reset(decoded);
+    size_ = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     width_ = w;
     height_ = h;
     return true;
@@ -54,8 +60,7 @@ bool Image::initWithFile(const std::string& nameOrPath) {
     FileUtils* fu = FileUtils::getInstance();
     const std::string path = fu->fullPathForFilename(nameOrPath);
     if (path.empty()) {
-        width_ = height_ = 0;
-        pixels_.clear();
+        clear();
         log("Image: file not found: %s", nameOrPath.c_str());
         return false;
     }
@@ -68,65 +73,79 @@ bool Image::initWithFile(const std::string& nameOrPath) {
 }
 
 bool Image::initWithRawRGBA(int width, int height, const uint8_t* pixels) {
-    width_ = height_ = 0;
-    pixels_.clear();
+    clear();
     if (width <= 0 || height <= 0 || width > STBI_MAX_DIMENSIONS || height > STBI_MAX_DIMENSIONS) return false;
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (pixels) {
-        pixels_.assign(pixels, pixels + n);
-    } else {
-        pixels_.assign(n, 0);
-    }
+    auto* buffer = static_cast<uint8_t*>(pixels ? std::malloc(n) : std::calloc(n, 1));
+    if (!buffer) return false;
+    if (pixels) std::memcpy(buffer, pixels, n);
+    pixels_.reset(buffer);
+    size_ = n;
     width_ = width;
     height_ = height;
     return true;
 }
 
 bool Image::hasTransparency() const {
-    for (size_t i = 3; i < pixels_.size(); i += 4)
-        if (pixels_[i] != 255) return true;
+    const uint8_t* p = pixels_.get();
+    for (size_t i = 3; i < size_; i += 4)
+        if (p[i] != 255) return true;
     return false;
 }
 
 void Image::premultiplyAlpha() {
-    for (size_t i = 0; i + 3 < pixels_.size(); i += 4) {
-        const unsigned a = pixels_[i + 3];
-        for (size_t c = 0; c < 3; ++c) pixels_[i + c] = static_cast<uint8_t>((pixels_[i + c] * a + 127) / 255);
+    uint8_t* p = pixels_.get();
+    for (size_t i = 0; i + 3 < size_; i += 4) {
+        const unsigned a = p[i + 3];
+        if (a == 255) continue;
+        for (size_t c = 0; c < 3; ++c) p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
     }
 }
 
 void Image::flipVertically() {
     const size_t row = static_cast<size_t>(width_) * 4;
     for (int y = 0; y < height_ / 2; ++y) {
-        uint8_t* a = pixels_.data() + static_cast<size_t>(y) * row;
-        uint8_t* b = pixels_.data() + static_cast<size_t>(height_ - 1 - y) * row;
+        uint8_t* a = pixels_.get() + static_cast<size_t>(y) * row;
+        uint8_t* b = pixels_.get() + static_cast<size_t>(height_ - 1 - y) * row;
         std::swap_ranges(a, a + row, b);
     }
 }
 
-std::vector<uint8_t> Image::encodePNG() const {
+namespace {
+
+std::vector<uint8_t> encodePNGBytes(const uint8_t* rgba, int width, int height) {
     std::vector<uint8_t> out;
-    if (pixels_.empty()) return out;
-    if (!stbi_write_png_to_func(appendBytes, &out, width_, height_, 4, pixels_.data(), width_ * 4)) out.clear();
+    if (!rgba || width <= 0 || height <= 0) return out;
+    if (!stbi_write_png_to_func(appendBytes, &out, width, height, 4, rgba, width * 4)) out.clear();
     return out;
 }
 
-bool Image::savePNG(const std::string& path) const {
-    const std::vector<uint8_t> png = encodePNG();
+}  // namespace
+
+std::vector<uint8_t> Image::encodePNG() const { return encodePNGBytes(pixels_.get(), width_, height_); }
+
+bool Image::savePNG(const std::string& path) const { return savePNG(path, pixels_.get(), width_, height_); }
+
+bool Image::saveJPEG(const std::string& path, int quality) const {
+    return saveJPEG(path, pixels_.get(), width_, height_, quality);
+}
+
+bool Image::savePNG(const std::string& path, const uint8_t* rgba, int width, int height) {
+    const std::vector<uint8_t> png = encodePNGBytes(rgba, width, height);
     if (png.empty()) {
-        log("Image: cannot encode %s as PNG (%dx%d)", path.c_str(), width_, height_);
+        log("Image: cannot encode %s as PNG (%dx%d)", path.c_str(), width, height);
         return false;
     }
     return FileUtils::writeFileAtomically(path, png.data(), png.size());
 }
 
-bool Image::saveJPEG(const std::string& path, int quality) const {
+bool Image::saveJPEG(const std::string& path, const uint8_t* rgba, int width, int height, int quality) {
     std::vector<uint8_t> jpg;
     if (quality < 1) quality = 1;
     if (quality > 100) quality = 100;
-    if (pixels_.empty() || !stbi_write_jpg_to_func(appendBytes, &jpg, width_, height_, 4, pixels_.data(), quality) ||
-        jpg.empty()) {
-        log("Image: cannot encode %s as JPEG (%dx%d)", path.c_str(), width_, height_);
+    if (!rgba || width <= 0 || height <= 0 ||
+        !stbi_write_jpg_to_func(appendBytes, &jpg, width, height, 4, rgba, quality) || jpg.empty()) {
+        log("Image: cannot encode %s as JPEG (%dx%d)", path.c_str(), width, height);
         return false;
     }
     return FileUtils::writeFileAtomically(path, jpg.data(), jpg.size());

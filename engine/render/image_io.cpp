@@ -29,13 +29,15 @@ bool decodeRGBA(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, in
     return true;
 }
 
-void premultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+void premultiply(uint8_t* rgba, size_t bytes) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
         const unsigned a = rgba[i + 3];
         if (a == 255) continue;
         for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
     }
 }
+
+void premultiply(std::vector<uint8_t>& rgba) { premultiply(rgba.data(), rgba.size()); }
 
 void unpremultiply(std::vector<uint8_t>& rgba) {
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -67,9 +69,7 @@ bool isJpegName(const std::string& path) { return endsWith(path, ".jpg") || ends
 
 bool writeFile(const std::string& path, const uint8_t* rgba, int width, int height) {
     if (!rgba || width <= 0 || height <= 0 || path.empty()) return false;
-    Image img;
-    if (!img.initWithRawRGBA(width, height, rgba)) return false;
-    return isJpegName(path) ? img.saveJPEG(path, 90) : img.savePNG(path);
+    return isJpegName(path) ? Image::saveJPEG(path, rgba, width, height, 90) : Image::savePNG(path, rgba, width, height);
 }
 
 }  // namespace image_io

@@ -31,31 +31,53 @@ Texture2D::~Texture2D() {
 
 std::vector<Texture2D*> Texture2D::liveTextures() { return registry(); }
 
-Texture2D* Texture2D::createWithFile(const std::string& fullPath) {
-    const std::vector<uint8_t> data = image_io::readFile(fullPath);
+Texture2D::FilePicture Texture2D::readPicture(const std::string& fullPath, const std::vector<uint8_t>& bytes,
+                                              bool premultipliedFile, bool decode) {
+    FilePicture p;
+    p.path = fullPath;
+    p.premultipliedFile = premultipliedFile;
     int w = 0, h = 0;
-    if (!image_io::readSize(data.data(), data.size(), w, h)) {
-        log("Texture2D: %s is not a readable picture", fullPath.c_str());
+    if (!image_io::readSize(bytes.data(), bytes.size(), w, h)) return p;
+    p.width = w;
+    p.height = h;
+    if (!decode) return p;
+    // Decoded straight into the image (the decoder's own buffer) and premultiplied in place.
+    if (!p.pixels.initWithData(bytes.data(), bytes.size()) || p.pixels.getWidth() != w || p.pixels.getHeight() != h) {
+        p.pixels.clear();
+        p.decodeFailed = true;
+        return p;
+    }
+    if (!premultipliedFile) image_io::premultiply(p.pixels.getData(), p.pixels.getDataLen());
+    return p;
+}
+
+Texture2D* Texture2D::createWithPicture(FilePicture&& picture) {
+    if (picture.width <= 0 || picture.height <= 0) {
+        log("Texture2D: %s is not a readable picture", picture.path.c_str());
         return nullptr;
     }
     auto* t = new Texture2D();
-    t->path_ = fullPath;
-    t->width_ = w;
-    t->height_ = h;
+    t->path_ = std::move(picture.path);
+    t->width_ = picture.width;
+    t->height_ = picture.height;
     t->premultiplied_ = true;
+    t->filePremultiplied_ = picture.premultipliedFile;
     if (Renderer::getInstance()->hasContext()) {
-        std::vector<uint8_t> rgba;
-        int dw = 0, dh = 0;
-        if (image_io::decodeRGBA(data.data(), data.size(), rgba, dw, dh) && dw == w && dh == h) {
-            image_io::premultiply(rgba);
-            t->upload(rgba.data());
-        } else {
-            log("Texture2D: cannot decode %s", fullPath.c_str());
+        if (!picture.pixels.isEmpty()) {
+            t->upload(picture.pixels.getData());
+        } else if (picture.decodeFailed) {
+            log("Texture2D: cannot decode %s", t->path_.c_str());
             t->failed_ = true;
         }
+        // Not decoded at all (read without a context): the first bind decodes it.
     }
     t->autorelease();
     return t;
+}
+
+Texture2D* Texture2D::createWithFile(const std::string& fullPath, bool premultipliedFile) {
+    const std::vector<uint8_t> data = image_io::readFile(fullPath);
+    return createWithPicture(readPicture(fullPath, data, premultipliedFile, Renderer::getInstance()->hasContext()));
 }
 
 Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int pixelsWide, int pixelsHigh,
@@ -109,17 +131,14 @@ bool Texture2D::reload() {
     Renderer* r = Renderer::getInstance();
     if (!r->hasContext() || fromTarget_) return false;
     if (!path_.empty()) {
-        const std::vector<uint8_t> data = image_io::readFile(path_);
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        if (!image_io::decodeRGBA(data.data(), data.size(), rgba, w, h) || w != width_ || h != height_) {
+        const FilePicture p = readPicture(path_, image_io::readFile(path_), filePremultiplied_, true);
+        if (p.pixels.isEmpty() || p.width != width_ || p.height != height_) {
             log("Texture2D: cannot reload %s", path_.c_str());
             failed_ = true;
             return false;
         }
-        image_io::premultiply(rgba);
         failed_ = false;
-        return upload(rgba.data());
+        return upload(p.pixels.getData());
     }
     if (pixels_.empty()) return false;
     return upload(pixels_.data());

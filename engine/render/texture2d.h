@@ -1,11 +1,13 @@
 #pragma once
 // A picture on the GPU. The size is known without GL (read from the file header), so the node
 // tree lays out the same with or without a context. Pictures from files are premultiplied by
-// their alpha when uploaded (draw them with BlendFunc::ALPHA_PREMULTIPLIED); every texture
-// remembers where its pixels came from, so it can be uploaded again after a context loss.
+// their alpha when uploaded (draw them with BlendFunc::ALPHA_PREMULTIPLIED) unless the file
+// stores them so already; every texture remembers where its pixels came from, so it can be
+// uploaded again after a context loss.
 
 #include "base/geometry.h"
 #include "base/ref.h"
+#include "platform/image.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +18,26 @@ namespace kit {
 class Texture2D : public Ref {
 public:
     /// A texture of a PNG (or JPEG) file given by full path; null if the file is not a picture.
-    static Texture2D* createWithFile(const std::string& fullPath);
+    /// premultipliedFile: the file's colours are already multiplied by alpha (uploaded as they are).
+    static Texture2D* createWithFile(const std::string& fullPath, bool premultipliedFile = false);
+
+    /// A picture file made ready for a texture: its size from the header and, when decoded, its
+    /// pixels as they are uploaded. Made on any thread (readPicture touches no shared state);
+    /// the texture is then made from it on the GL thread (createWithPicture).
+    struct FilePicture {
+        std::string path;
+        bool premultipliedFile = false;
+        int width = 0, height = 0;  ///< 0 when the bytes are not a picture
+        Image pixels;               ///< empty when not decoded, or not decodable
+        bool decodeFailed = false;
+    };
+    /// Reads the header of bytes and, when decode is set, decodes them and premultiplies the
+    /// colours unless the file has them so already. Thread-safe.
+    static FilePicture readPicture(const std::string& fullPath, const std::vector<uint8_t>& bytes,
+                                   bool premultipliedFile, bool decode);
+    /// The texture of a prepared picture (uploaded when there is a context and pixels); null if
+    /// it is no picture. Logs what readPicture found wrong. GL thread.
+    static Texture2D* createWithPicture(FilePicture&& picture);
     /// A texture of RGBA8888 pixels, rows from the top; the pixels are kept for reloads.
     static Texture2D* createWithPixels(const uint8_t* rgba, int pixelsWide, int pixelsHigh,
                                        bool premultiplied);
@@ -33,6 +54,11 @@ public:
     unsigned int getName() const;
     /// Whether colour channels are multiplied by alpha.
     bool hasPremultipliedAlpha() const { return premultiplied_; }
+    /// Whether the file stores its colours multiplied by alpha already (no pass at upload).
+    bool isFilePremultiplied() const { return filePremultiplied_; }
+    /// The bytes the pixels take on the GPU (RGBA8888: width * height * 4), whether uploaded yet
+    /// or not.
+    size_t getMemoryBytes() const { return size_t(width_) * size_t(height_) * 4; }
 
     /// Linear filtering (the default).
     void setAntiAliasTexParameters();
@@ -66,6 +92,7 @@ private:
     std::vector<uint8_t> pixels_;  // kept for pixel textures only
     int width_ = 0, height_ = 0;
     bool premultiplied_ = true;
+    bool filePremultiplied_ = false;
     bool antiAlias_ = true;
     bool fromTarget_ = false;
     mutable unsigned int name_ = 0;

@@ -1,10 +1,17 @@
 #include "render/texture_cache.h"
 
 #include "base/log.h"
+#include "render/image_io.h"
+#include "render/renderer.h"
 #include "render/texture2d.h"
 
 #include "platform/file_utils.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kit {
@@ -21,19 +28,97 @@ std::string TextureCache::resolve(const std::string& nameOrPath) const {
     return FileUtils::getInstance()->fullPathForFilename(nameOrPath);
 }
 
-Texture2D* TextureCache::addImage(const std::string& nameOrPath) {
+Texture2D* TextureCache::cached(const std::string& fullPath, bool premultipliedFile) const {
+    auto it = textures_.find(fullPath);
+    if (it == textures_.end()) return nullptr;
+    if (it->second->isFilePremultiplied() != premultipliedFile)
+        log("TextureCache: %s is asked for as %s, but was loaded as %s; kept as loaded", fullPath.c_str(),
+            premultipliedFile ? "premultiplied" : "straight", premultipliedFile ? "straight" : "premultiplied");
+    return it->second;
+}
+
+Texture2D* TextureCache::insert(const std::string& fullPath, Texture2D* texture) {
+    if (!texture) return nullptr;
+    texture->retain();
+    textures_[fullPath] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(const std::string& nameOrPath, bool premultipliedFile) {
     const std::string full = resolve(nameOrPath);
     if (full.empty()) {
         log("TextureCache: %s not found", nameOrPath.c_str());
         return nullptr;
     }
-    auto it = textures_.find(full);
-    if (it != textures_.end()) return it->second;
-    Texture2D* t = Texture2D::createWithFile(full);
-    if (!t) return nullptr;
-    t->retain();
-    textures_[full] = t;
-    return t;
+    if (Texture2D* t = cached(full, premultipliedFile)) return t;
+    return insert(full, Texture2D::createWithFile(full, premultipliedFile));
+}
+
+std::vector<Texture2D*> TextureCache::addImages(const std::vector<ImageFile>& files) {
+    std::vector<std::string> full(files.size());
+    for (size_t i = 0; i < files.size(); ++i) full[i] = resolve(files[i].name);
+    // One job for each file not in the cache yet (the first time it is named).
+    struct Job {
+        size_t file = 0;
+        std::vector<uint8_t> bytes;
+        std::future<Texture2D::FilePicture> picture;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(files.size());  // no reallocation: running jobs read their bytes in place
+    std::vector<size_t> jobOf(files.size(), SIZE_MAX);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (full[i].empty() || textures_.count(full[i])) continue;
+        const bool named = std::find(full.begin(), full.begin() + long(i), full[i]) != full.begin() + long(i);
+        if (named) continue;
+        jobOf[i] = jobs.size();
+        jobs.emplace_back();
+        jobs.back().file = i;
+    }
+    // Without a context only headers are read; nothing is worth a thread.
+    const bool decode = Renderer::getInstance()->hasContext();
+    auto run = [&files, &full, decode](const Job& job) {
+        return Texture2D::readPicture(full[job.file], job.bytes, files[job.file].premultipliedFile, decode);
+    };
+    // At most one decode per processor is in flight, so no more decoded pictures wait in memory
+    // than can be made at once; a job that gets no thread is decoded here when its turn comes.
+    const size_t window = decode ? std::max<size_t>(1, std::thread::hardware_concurrency()) : 1;
+    auto start = [&](size_t j) {
+        if (j >= jobs.size()) return;
+        Job& job = jobs[j];
+        job.bytes = image_io::readFile(full[job.file]);
+        if (!decode) return;
+        try {
+            job.picture = std::async(std::launch::async, run, std::cref(job));
+        } catch (const std::system_error&) {
+            // No thread to be had: decoded in turn below.
+        }
+    };
+    for (size_t j = 0; j < std::min(window, jobs.size()); ++j) start(j);
+
+    std::vector<Texture2D*> out(files.size(), nullptr);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (full[i].empty()) {
+            log("TextureCache: %s not found", files[i].name.c_str());
+            continue;
+        }
+        if (jobOf[i] == SIZE_MAX) {
+            out[i] = cached(full[i], files[i].premultipliedFile);
+            continue;
+        }
+        // Every job is started (its file read) before its turn: the window moves one by one.
+        Job& job = jobs[jobOf[i]];
+        Texture2D::FilePicture picture = job.picture.valid() ? job.picture.get() : run(job);
+        std::vector<uint8_t>().swap(job.bytes);
+        start(jobOf[i] + window);
+        out[i] = insert(full[i], Texture2D::createWithPicture(std::move(picture)));
+    }
+    return out;
+}
+
+size_t TextureCache::getTotalBytes() const {
+    size_t bytes = 0;
+    for (const auto& kv : textures_) bytes += kv.second->getMemoryBytes();
+    return bytes;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& fullPath) const {

@@ -1,8 +1,10 @@
 #pragma once
 // Textures by full path, shared by every sprite that shows the same file.
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -15,7 +17,18 @@ public:
 
     /// The texture of a file (resolved through FileUtils, "hd/" first); cached by full path.
     /// Null if the file is missing or not a picture. The size is known without GL.
-    Texture2D* addImage(const std::string& nameOrPath);
+    /// premultipliedFile: the file stores its colours multiplied by alpha already.
+    Texture2D* addImage(const std::string& nameOrPath, bool premultipliedFile = false);
+
+    struct ImageFile {
+        std::string name;  ///< resolved as addImage resolves it
+        bool premultipliedFile = false;
+    };
+    /// The textures of several files, exactly as addImage gives them one after another (same
+    /// order, same cache, same log), but with the pictures decoded side by side on worker
+    /// threads where threads can be made. Every upload happens on this (the GL) thread, in
+    /// the order given. One entry per file (null where addImage would give null).
+    std::vector<Texture2D*> addImages(const std::vector<ImageFile>& files);
     /// The cached texture of a full path (or of a name that resolves to it), else null.
     Texture2D* getTextureForKey(const std::string& fullPath) const;
     /// Drops the cache's reference to texture.
@@ -30,6 +43,8 @@ public:
     void purge();
     /// The number of cached textures.
     size_t getTextureCount() const { return textures_.size(); }
+    /// The GPU bytes of the cached textures (Texture2D::getMemoryBytes summed).
+    size_t getTotalBytes() const;
 
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -38,6 +53,8 @@ private:
     TextureCache() = default;
     ~TextureCache();
     std::string resolve(const std::string& nameOrPath) const;
+    Texture2D* cached(const std::string& fullPath, bool premultipliedFile) const;
+    Texture2D* insert(const std::string& fullPath, Texture2D* texture);
     std::map<std::string, Texture2D*> textures_;
 };
 

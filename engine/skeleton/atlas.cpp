@@ -75,6 +75,7 @@ void Atlas::clear() {
     pageWidth_ = pageHeight_ = 0;
     format_ = "RGBA8888";
     filter_ = AtlasFilter::Linear;
+    premultiplied_ = false;
     regions_.clear();
 }
 
@@ -92,6 +93,7 @@ struct PageHeader {
     int width = 0, height = 0;  // pixels
     std::string format;
     AtlasFilter filter = AtlasFilter::Linear;
+    bool premultiplied = false;
 };
 
 // Which keys a region block has given so far.
@@ -124,6 +126,9 @@ std::string readHeaderLine(const std::string& key, const std::string& value, Pag
         header.filter = magF;
     } else if (key == "repeat") {
         if (value != "none" && value != "x" && value != "y" && value != "xy") return "bad repeat \"" + value + "\"";
+    } else if (key == "premultiplied") {
+        if (value != "true" && value != "false") return "bad premultiplied \"" + value + "\"";
+        header.premultiplied = value == "true";
     } else {
         return "unknown header \"" + key + "\"";
     }
@@ -231,6 +236,7 @@ bool Atlas::parse(const std::string& text, std::string* error) {
             pageHeight_ = header.height;
             format_ = header.format;
             filter_ = header.filter;
+            premultiplied_ = header.premultiplied;
         } else if (!indented) {
             // A new region block.
             if (!header.haveSize) return fail("the page has no size line");

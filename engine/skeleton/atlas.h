@@ -3,9 +3,11 @@
 //
 //   game_enemy.png              the page image, relative to the atlas file's folder
 //   size: 256, 128              page size in pixels (required)
-//   format: RGBA8888            optional header lines: format, filter (min, mag), repeat
+//   format: RGBA8888            optional header lines: format, filter (min, mag), repeat,
 //   filter: Linear, Linear
 //   repeat: none
+//   premultiplied: true         optional: the page stores colours multiplied by alpha already
+//                               (default false: straight colours, premultiplied when uploaded)
 //   body                        a region: its name on a line of its own,
 //     xy: 2, 2                  then indented keys: top-left corner in the page (pixels, y down),
 //     size: 60, 40              the packed (trimmed) size,
@@ -53,6 +55,8 @@ public:
     const std::string& getFormat() const { return format_; }
     /// The magnification filter of the filter header (Linear when absent).
     AtlasFilter getFilter() const { return filter_; }
+    /// Whether the page stores its colours multiplied by alpha (the premultiplied header).
+    bool isPremultiplied() const { return premultiplied_; }
 
     /// Every region in file order.
     const std::vector<AtlasRegion>& getRegions() const { return regions_; }
@@ -66,6 +70,7 @@ private:
     int pageWidth_ = 0, pageHeight_ = 0;
     std::string format_ = "RGBA8888";
     AtlasFilter filter_ = AtlasFilter::Linear;
+    bool premultiplied_ = false;
     std::vector<AtlasRegion> regions_;
 };
 

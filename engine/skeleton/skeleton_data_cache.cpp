@@ -42,7 +42,7 @@ const SkeletonDataCache::AtlasEntry* SkeletonDataCache::loadAtlas(const std::str
     const std::string beside = (slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) +
                                atlas->getPageName();
     page = files->isFileExist(beside) ? beside : files->fullPathForFilename(atlas->getPageName());
-    Texture2D* texture = page.empty() ? nullptr : TextureCache::getInstance()->addImage(page);
+    Texture2D* texture = page.empty() ? nullptr : TextureCache::getInstance()->addImage(page, atlas->isPremultiplied());
     if (!texture) {
         log("Skeleton: atlas %s: page image %s cannot be loaded", atlasFile.c_str(),
             atlas->getPageName().c_str());
@@ -96,7 +96,7 @@ std::shared_ptr<const SkeletonData> SkeletonDataCache::getSkeletonData(const std
         return nullptr;
     }
     data->name = skeletonFile;
-    data->setTexture(TextureCache::getInstance()->addImage(atlas->pagePath));
+    data->setTexture(TextureCache::getInstance()->addImage(atlas->pagePath, atlas->atlas->isPremultiplied()));
     if (!data->getTexture()) {
         log("Skeleton: skeleton %s: page image %s cannot be loaded", skeletonFile.c_str(), atlas->pagePath.c_str());
         return nullptr;
