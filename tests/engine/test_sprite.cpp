@@ -237,6 +237,41 @@ TEST(SpriteSheetReaderTest, ChecksTheStructureAndEveryFrame) {
          true, 1, 1},
         {"frame entry not a dict",
          "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><string>x</string></dict></dict></plist>",
+         true, 0, 1},        {"pieces",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><array><dict><key>frame</key><string>{{0,0},{8,20}}</string><key>offset</key><string>{-16,0}</string></dict><dict><key>frame</key><string>{{10,0},{8,20}}</string><key>offset</key><string>{16,0}</string></dict></array><key>sourceSize</key><string>{40,20}</string></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
+         true, 1, 0},
+        {"pieces and a frame of its own",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><array><dict><key>frame</key><string>{{0,0},{8,20}}</string><key>offset</key><string>{-16,0}</string></dict><dict><key>frame</key><string>{{10,0},{8,20}}</string><key>offset</key><string>{16,0}</string></dict></array><key>sourceSize</key><string>{40,20}</string><key>frame</key><string>{{0,0},{8,20}}</string></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
+         true, 0, 1},
+        {"pieces without a source size",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><array><dict><key>frame</key><string>{{0,0},{8,20}}</string><key>offset</key><string>{-16,0}</string></dict><dict><key>frame</key><string>{{10,0},{8,20}}</string><key>offset</key><string>{16,0}</string></dict></array></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
+         true, 0, 1},
+        {"pieces not an array",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><string>x</string><key>sourceSize</key><string>{40,20}</string></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
+         true, 0, 1},
+        {"no pieces",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><array/><key>sourceSize</key><string>{40,20}</string></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
+         true, 0, 1},
+        {"a piece not a dict",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><array><string>x</string></array><key>sourceSize</key><string>{40,20}</string></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
+         true, 0, 1},
+        {"a piece outside the texture",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><array><dict><key>frame</key><string>{{60,0},{8,20}}</string><key>offset</key><string>{-16,0}</string></dict></array><key>sourceSize</key><string>{40,20}</string></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
+         true, 0, 1},
+        {"a piece outside its picture",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><array><dict><key>frame</key><string>{{0,0},{8,20}}</string><key>offset</key><string>{-17,0}</string></dict></array><key>sourceSize</key><string>{40,20}</string></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
+         true, 0, 1},
+        {"a piece without a rectangle",
+         "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict><key>pieces</key><array><dict><key>offset</key><string>{0,0}</string></dict></array><key>sourceSize</key><string>{40,20}</string></dict></dict>"
+         "<key>metadata</key><dict><key>size</key><string>{64,64}</string></dict></dict></plist>",
          true, 0, 1},
     };
     for (const SheetCase& c : cases) {
@@ -249,6 +284,80 @@ TEST(SpriteSheetReaderTest, ChecksTheStructureAndEveryFrame) {
             EXPECT_FALSE(error.empty()) << c.name;
         }
     }
+}
+
+TEST(SpriteSheetReaderTest, ReadsPiecesAndWhetherThePictureIsPremultiplied) {
+    const std::string frame = R"(<key>pieces</key><array>
+      <dict><key>frame</key><string>{{0,0},{8,20}}</string><key>offset</key><string>{-16,0}</string></dict>
+      <dict><key>frame</key><string>{{10,0},{8,10}}</string><key>offset</key><string>{16,-5}</string></dict>
+    </array><key>sourceSize</key><string>{40,20}</string>)";
+    for (const char* marked : {"", "<key>premultipliedAlpha</key><true/>", "<key>premultipliedAlpha</key><false/>"}) {
+        const std::string text = "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a</key><dict>" + frame +
+                                 "</dict></dict><key>metadata</key><dict>" + marked + "</dict></dict></plist>";
+        SpriteSheet sheet;
+        std::string error;
+        ASSERT_TRUE(parseSpriteSheet(text.data(), text.size(), &sheet, &error)) << error;
+        EXPECT_EQ(sheet.premultipliedAlpha, std::strstr(marked, "true") != nullptr) << marked;
+        ASSERT_EQ(sheet.frames.size(), 1u);
+        const SpriteSheetFrame& f = sheet.frames[0];
+        ASSERT_EQ(f.pieces.size(), 2u);
+        EXPECT_EQ(f.pieces[1].rect, Rect(10, 0, 8, 10));
+        EXPECT_EQ(f.pieces[1].offset, Vec2(16, -5));
+        EXPECT_EQ(f.sourceSize, Size(40, 20));
+        EXPECT_EQ(f.rect, f.pieces[0].rect) << "the first piece stands for the frame where one rectangle is asked for";
+    }
+}
+
+// A frame of pieces: the sprite has the picture's size and one quad per piece, each where its
+// offset puts it, mirrored with the sprite; batched, every piece is a quad of the batch.
+TEST_F(SpriteTest, AFrameOfPiecesDrawsOneQuadPerPieceWhereItsOffsetPutsIt) {
+    Texture2D* texture = cache()->getSpriteFrameByName("full.png")->getTexture();
+    // A 40 x 20 pixel picture: a left strip 8 wide, a right strip 8 wide and 10 high at the bottom.
+    SpriteFrame* frame =
+        SpriteFrame::createWithPieces(texture, {{Rect(0, 0, 8, 20), Vec2(-16, 0)}, {Rect(8, 0, 8, 10), Vec2(16, -5)}},
+                                      Size(40, 20));
+    ASSERT_NE(frame, nullptr);
+    Sprite* s = Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(20, 10));
+    EXPECT_EQ(s->quadCount(), 2u);
+    s->setAnchorPoint(Vec2(0, 0));
+    struct Case {
+        bool flipX, flipY;
+        Rect left, right;  // where each piece lands, points
+    };
+    for (const Case& c : {Case{false, false, Rect(0, 0, 4, 10), Rect(16, 0, 4, 5)},
+                          Case{true, false, Rect(16, 0, 4, 10), Rect(0, 0, 4, 5)},
+                          Case{false, true, Rect(0, 0, 4, 10), Rect(16, 5, 4, 5)}}) {
+        s->setFlipX(c.flipX);
+        s->setFlipY(c.flipY);
+        Quad q[2];
+        for (size_t i = 0; i < 2; ++i) ASSERT_TRUE(s->computeQuad(AffineTransform::identity(), i, &q[i]));
+        EXPECT_FALSE(s->computeQuad(AffineTransform::identity(), 2, &q[0])) << "no third piece";
+        const Rect want[2] = {c.left, c.right};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(q[i].bl.vertices, want[i].origin) << i << " flip " << c.flipX << c.flipY;
+            EXPECT_EQ(q[i].tr.vertices, Vec2(want[i].getMaxX(), want[i].getMaxY())) << i;
+        }
+        // Texture corners follow the piece (and the flip): piece 1 spans texture pixels 8..16.
+        const float tw = float(texture->getPixelsWide());
+        EXPECT_FLOAT_EQ(c.flipX ? q[1].br.u : q[1].bl.u, 8.f / tw);
+        EXPECT_FLOAT_EQ(c.flipX ? q[1].bl.u : q[1].br.u, 16.f / tw);
+    }
+    // A plain rectangle of the texture afterwards: one quad again.
+    s->setTextureRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(s->quadCount(), 1u);
+
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+    scene->addChild(batch);
+    for (int i = 0; i < 3; ++i) batch->addChild(Sprite::createWithSpriteFrame(frame));
+    scene->addChild(Sprite::createWithSpriteFrame(frame));
+    frames(1);
+    const Renderer::FrameStats stats = Renderer::getInstance()->getFrameStats();
+    EXPECT_EQ(stats.quads, 8u) << "two quads for each of four sprites";
+    EXPECT_EQ(stats.drawCalls, 1u) << "all on one texture";
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST(AtlasReader, OptionalLinesDefaultAndCrLfAndBlankLinesAreAccepted) {
     EXPECT_EQ(atlas.getPageName(), "page.png");
     EXPECT_EQ(atlas.getFormat(), "RGBA8888");
     EXPECT_EQ(atlas.getFilter(), AtlasFilter::Linear);
+    EXPECT_FALSE(atlas.isPremultiplied()) << "a page is straight unless its header says otherwise";
     const AtlasRegion* r = atlas.findRegion("only");
     ASSERT_NE(r, nullptr);
     // orig defaults to the packed size, offset to nothing.
@@ -72,6 +73,7 @@ TEST(AtlasReader, RejectsBrokenFilesWithTheLineAndLeavesNothingBehind) {
         {"filter with one value", head + "filter: Linear\n", "bad filter"},
         {"unknown filter", head + "filter: Linear, Blurry\n", "bad filter"},
         {"bad repeat", head + "repeat: sometimes\n", "bad repeat"},
+        {"bad premultiplied", head + "premultiplied: yes\n", "bad premultiplied"},
         {"header after a region", head + region + "format: RGBA8888\n", "after the first region"},
         {"indented line before any region", head + "  xy: 0, 0\n", "before the first region"},
         {"region without xy", head + "r\n  size: 4, 4\n", "line 3: region \"r\" has no xy"},
@@ -98,6 +100,19 @@ TEST(AtlasReader, RejectsBrokenFilesWithTheLineAndLeavesNothingBehind) {
         EXPECT_NE(error.find(c.error), std::string::npos) << "error was: " << error;
         EXPECT_TRUE(atlas.getRegions().empty());
         EXPECT_TRUE(atlas.getPageName().empty());
+    }
+}
+
+TEST(AtlasReader, ThePremultipliedHeaderSaysHowThePageStoresItsColours) {
+    for (const char* value : {"true", "false"}) {
+        Atlas atlas;
+        std::string error;
+        ASSERT_TRUE(atlas.parse(std::string("p.png\nsize: 16, 16\npremultiplied: ") + value + "\nr\n  xy: 0, 0\n  size: 4, 4\n",
+                                &error))
+            << error;
+        EXPECT_EQ(atlas.isPremultiplied(), std::string(value) == "true");
+        EXPECT_TRUE(atlas.parse("p.png\nsize: 16, 16\n", &error));
+        EXPECT_FALSE(atlas.isPremultiplied()) << "a second parse starts from the default";
     }
 }
 
