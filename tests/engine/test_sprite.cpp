@@ -352,8 +352,12 @@ TEST_F(SpriteTest, AFrameOfPiecesDrawsOneQuadPerPieceWhereItsOffsetPutsIt) {
     director()->runWithScene(scene);
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
     scene->addChild(batch);
-    for (int i = 0; i < 3; ++i) batch->addChild(Sprite::createWithSpriteFrame(frame));
-    scene->addChild(Sprite::createWithSpriteFrame(frame));
+    for (int i = 0; i < 4; ++i) {
+        Sprite* sp = Sprite::createWithSpriteFrame(frame);
+        sp->setPosition(Vec2(60.f, 60.f));  // on screen: nothing culled
+        if (i < 3) batch->addChild(sp);
+        else scene->addChild(sp);
+    }
     frames(1);
     const Renderer::FrameStats stats = Renderer::getInstance()->getFrameStats();
     EXPECT_EQ(stats.quads, 8u) << "two quads for each of four sprites";
