@@ -194,6 +194,8 @@ Vec2 Director::convertToGL(const Vec2& windowPixels) const {
 }
 
 void Director::restoreGLState() {
+    // Remaking the context and reloading the textures is no play time: the next frame counts 0.
+    nextDeltaTimeZero_ = true;
     Renderer::getInstance()->restoreContext();
     NotificationCenter::getInstance()->postNotification(kEventComeToForeground);
 }

@@ -91,7 +91,8 @@ public:
     bool isDisplayStats() const { return displayStats_; }
 
     /// After a context loss: the renderer's GL state, shaders, textures and render targets are
-    /// restored in the current context, then kEventComeToForeground is posted.
+    /// restored in the current context, then kEventComeToForeground is posted. The next frame
+    /// counts no time: the rebuild is not play.
     void restoreGLState();
     /// Drops the scenes, timers, actions and input delegates, and restarts the frame count (tests).
     void purge();

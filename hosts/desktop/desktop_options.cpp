@@ -178,6 +178,16 @@ const std::vector<OptionSpec>& optionTable() {
              o.runs = static_cast<unsigned>(n);
              return true;
          }},
+        {"--drop-context", true,
+         [](const std::string& v, DesktopOptions& o, std::string& error) {
+             unsigned long long n = 0;
+             if (!parseUnsigned(v, kMaxFrames, &n) || n == 0) {
+                 error = "--drop-context takes a frame from 1, not \"" + v + "\"";
+                 return false;
+             }
+             o.dropContextAt.push_back(static_cast<unsigned>(n));
+             return true;
+         }},
         {"--linger", true,
          [](const std::string& v, DesktopOptions& o, std::string& error) {
              unsigned long long n = 0;
@@ -327,6 +337,9 @@ bool parseDesktopArguments(const std::vector<std::string>& args, DesktopOptions*
     if (message.empty() && o.noDraw && (!o.shots.empty() || !o.shotsDir.empty())) {
         message = "--no-draw draws no pictures for --shot or --shots";
     }
+    if (message.empty() && o.noDraw && !o.dropContextAt.empty()) {
+        message = "--no-draw has no GL context for --drop-context";
+    }
     if (!message.empty()) {
         if (error) *error = message;
         return false;
@@ -368,6 +381,9 @@ std::string desktopUsage() {
            "                           stopped, e.g. --shot 400+60:ad.png\n"
            "  --shots DIR              save a picture every --shots-every frames (default 60)\n"
            "                           as DIR/frame-NNNNNN.png, and the last frame as DIR/end.png\n"
+           "  --drop-context FRAME     throw the GL context away after FRAME and make it again,\n"
+           "                           as a phone does with a new surface (repeatable; F11 in a\n"
+           "                           window)\n"
            "  --linger N               headless: keep drawing N frames after the end (the demo\n"
            "                           player back at the title, or a script's last run over)\n"
            "  --size WxH               frame size in pixels (default 640x1136)\n"

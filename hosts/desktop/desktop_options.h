@@ -31,6 +31,7 @@ struct DesktopOptions {
     std::string shotsDir;             ///< --shots DIR ("" = none)
     unsigned shotsEvery = 60;         ///< --shots-every N: frames between two --shots pictures
     unsigned linger = 0;              ///< --linger N: frames drawn after the end (headless)
+    std::vector<unsigned> dropContextAt;  ///< --drop-context FRAME: the GL context remade after FRAME
     std::string lang;                 ///< --lang CODE ("" = from LANG)
     bool offline = false;             ///< --offline: network state 0
     bool noVideoStock = false;        ///< --no-video-stock: every video fails

@@ -100,6 +100,7 @@ public:
 private:
     bool openView();
     void onKey(int key);
+    void remakeContext();
     bool startGame();
     int loop();
     // One pass of the loop, in its order.
@@ -213,14 +214,30 @@ void Program::onKey(int key) {
     } else if (key == SDLK_F10) {
         input(at(ScriptEvent::Kind::Foreground));
     } else if (key == SDLK_F11) {
-        // The renderer initialisation again, as a phone's host calls it for a new surface.
-        kit::log("skyhop: GL context thrown away and made again");
-        if (window_->recreateContext()) GameApp::initRenderer(window_, opts_.width, opts_.height);
+        remakeContext();
     } else if (key == SDLK_F1) {
         input(at(ScriptEvent::Kind::Leaderboard));
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
         input(at(ScriptEvent::Kind::Enter));
     }
+}
+
+void Program::remakeContext() {
+    // The renderer initialisation again, as a phone's host calls it for a new surface.
+    kit::log("skyhop: GL context thrown away and made again");
+    bool made = false;
+    if (window_) {
+        made = window_->recreateContext();
+    } else if (auto* offscreen = dynamic_cast<kit::OffscreenView*>(view_)) {
+        offscreen->dropContext();
+        made = offscreen->createContext();
+    }
+    if (!made) {
+        std::fprintf(stderr, "skyhop: the GL context could not be made again\n");
+        failed_ = quit_ = true;
+        return;
+    }
+    GameApp::initRenderer(view_, opts_.width, opts_.height);
 }
 
 bool Program::startGame() {
@@ -548,6 +565,8 @@ void Program::gameFrame() {
     watchRuns();
     syncOverlay();
     takeShots(frames_);  // a dialog that came up in this frame shows in its picture
+    for (unsigned at : opts_.dropContextAt)
+        if (at == frames_) remakeContext();
 }
 
 bool Program::isFinished() {

@@ -62,6 +62,21 @@ SkyhopProcess::~SkyhopProcess() {
     ::waitpid(pid_, nullptr, 0);
 }
 
+bool SkyhopProcess::waitForHandler(int sig) {
+    for (int i = 0; i < 20000 && pid_ > 0; ++i) {
+        const std::string status = slurp("/proc/" + std::to_string(pid_) + "/status");
+        const size_t at = status.find("SigCgt:\t");
+        if (at != std::string::npos) {
+            const unsigned long long mask = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+            if (mask & (1ull << (sig - 1))) return true;
+        }
+        ::usleep(500);
+    }
+    return false;
+}
+
+std::string SkyhopProcess::errSoFar() const { return slurp(errPath_); }
+
 void SkyhopProcess::signal(int sig) {
     if (pid_ > 0) ::kill(pid_, sig);
 }

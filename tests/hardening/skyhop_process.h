@@ -25,6 +25,10 @@ public:
     SkyhopProcess& operator=(const SkyhopProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    /// Waits (at most 10 s) until the process has a handler for sig (its SigCgt mask).
+    bool waitForHandler(int sig);
+    /// What it has written to stderr so far.
+    std::string errSoFar() const;
     /// Sends sig (the process may have ended already).
     void signal(int sig);
     /// Waits for the end; reads what it wrote.

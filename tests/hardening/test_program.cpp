@@ -42,12 +42,16 @@ TEST_F(ProgramTest, AStopSignalAtAnyMomentEndsTheProgramAsAQuit) {
     const int kStops = 12;
     for (int i = 0; i < kStops; ++i) {
         SCOPED_TRACE("stop " + std::to_string(i));
-        SkyhopProcess p({"--headless", "--seed", "7", "--frames", "100000"}, env("data" + std::to_string(i)), dir,
+        SkyhopProcess p({"--headless", "--no-draw", "--seed", "7", "--frames", "2000000"}, env("data" + std::to_string(i)), dir,
                         "stop" + std::to_string(i));
         ASSERT_TRUE(p.started());
-        // Spread over start-up (the first 0.75 s or so) and the first seconds of play; a signal
-        // before main (the loader at work) cannot be caught by any program.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50 + i * 150));
+        // The handler is there before start-up has begun (a signal before main, with the loader
+        // at work, cannot be caught by any program)...
+        ASSERT_TRUE(p.waitForHandler(SIGTERM));
+        EXPECT_EQ(p.errSoFar().find("skyhop: view ready"), std::string::npos) << "the handler came after start-up";
+        // ...and the stops are spread over start-up (the first 0.75 s or so) and the first
+        // seconds of play.
+        std::this_thread::sleep_for(std::chrono::milliseconds(i * 150));
         p.signal(SIGTERM);
         const Finished f = p.wait();
         EXPECT_TRUE(f.exited) << "ended by signal " << f.status << "\n" << f.err;
@@ -106,6 +110,32 @@ TEST_F(ProgramTest, ABrokenEssentialAssetIsRefusedAtStartWithOneMessage) {
     e["SKYHOP_ASSETS"] = assets;
     const Finished f = hardening::runSkyhop({"--headless", "--no-draw", "--frames", "30"}, e, dir, "asset");
     EXPECT_EQ(f.status, 0) << f.err;
+}
+
+// The GL context thrown away and made again in a headless run, several times and once right
+// after a drop: every picture, and the summary line, as in the same run without the drops.
+TEST_F(ProgramTest, ARunWithContextLossesLooksTheSameAsWithout) {
+    const std::vector<unsigned> shots = {60, 121, 200, 301, 420};
+    auto play = [&](const std::string& tag, const std::vector<std::string>& drops) {
+        std::vector<std::string> args = {"--headless", "--seed", "11", "--frames", "420"};
+        for (unsigned at : shots) args.insert(args.end(), {"--shot", std::to_string(at) + ":" + dir + "/" + tag + "-" + std::to_string(at) + ".png"});
+        args.insert(args.end(), drops.begin(), drops.end());
+        return hardening::runSkyhop(args, env(tag), dir, tag);
+    };
+    const Finished plain = play("plain", {});
+    const Finished lost = play("lost", {"--drop-context", "120", "--drop-context", "121", "--drop-context", "300"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(lost.status, 0) << lost.err;
+    EXPECT_EQ(hardening::linesStartingWith(lost.err, "skyhop: GL context thrown away and made again").size(), 3u);
+    EXPECT_EQ(lost.out, plain.out);
+    EXPECT_FALSE(hardening::linesStartingWith(plain.out, "skyhop: mode=").empty()) << "a run was played";
+    for (unsigned at : shots) {
+        SCOPED_TRACE(at);
+        const std::string a = test_support::readFile(dir + "/plain-" + std::to_string(at) + ".png");
+        const std::string b = test_support::readFile(dir + "/lost-" + std::to_string(at) + ".png");
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << "the pictures differ";
+    }
 }
 
 }  // namespace
