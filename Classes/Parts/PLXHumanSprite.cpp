@@ -9,12 +9,14 @@
 
 namespace {
 constexpr int kSpineTag = 1;
-const char* const kHoldTimer = "PLXHumanSprite::onHold";
+// A string made once: a timer's name passed as text would be a new string at every hold.
+const std::string kHoldTimer = "PLXHumanSprite::onHold";
 }  // namespace
 
 PLXHumanSprite* PLXHumanSprite::create() { return createOf<PLXHumanSprite>(); }
 
 PLXHumanSprite::~PLXHumanSprite() {
+    kit::safeRelease(jumpEffectAction);
     kit::safeRelease(jumpEffect);
 }
 
@@ -93,9 +95,15 @@ void PLXHumanSprite::jump() {
     jumpEffect->setVisible(true);
     jumpEffect->setScale(0.4f);
     jumpEffect->stopAllActions();
-    jumpEffect->runAction(kit::Sequence::create(
-        kit::ScaleTo::create(0.14f / timeScale, 0.8f),
-        kit::CallFunc::create([this]() { onJumpEffFinished(0.f); })));
+    // One grow-and-hide action, made again only when the time scale changes: a kick does not
+    // touch the heap.
+    if (!jumpEffectAction || jumpEffectTimeScale != timeScale) {
+        kit::Action* grow = kit::Sequence::create(kit::ScaleTo::create(0.14f / timeScale, 0.8f),
+                                                  kit::CallFunc::create([this]() { onJumpEffFinished(0.f); }));
+        kit::safeAssign(jumpEffectAction, grow);
+        jumpEffectTimeScale = timeScale;
+    }
+    if (jumpEffectAction) jumpEffect->runAction(jumpEffectAction);
 }
 
 void PLXHumanSprite::hold() {

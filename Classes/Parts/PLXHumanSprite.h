@@ -5,6 +5,7 @@
 #include "Parts/PLXB2Sprite.h"
 
 namespace kit {
+class Action;
 class SkeletonAnimation;
 }
 
@@ -72,6 +73,10 @@ public:
     int holdShakeSign = 1;
     /// The jump effect picture (a child; one reference held).
     kit::Sprite* jumpEffect = nullptr;
+    /// Its grow-and-hide action, run again at every kick (one reference held), and the time
+    /// scale it was made for.
+    kit::Action* jumpEffectAction = nullptr;
+    float jumpEffectTimeScale = 0.f;
     /// Speed factor of the timed effects.
     float timeScale = 1.f;
     /// Direction changes are accepted.

@@ -30,7 +30,8 @@ namespace {
 constexpr int kDeathMarkTag = 100;
 constexpr float kRatio = B2Utils::kPointsPerMeter;
 constexpr double kSegmentHeight = 1000.0;
-constexpr const char* kHoldTimeout = "PLXGameMainLayer::onDrop";
+// A string made once: a timer's name passed as text would be a new string at every landing.
+const std::string kHoldTimeout = "PLXGameMainLayer::onDrop";
 
 // Sound effect ids.
 constexpr int kEffectGoal = 4;

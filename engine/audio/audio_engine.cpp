@@ -52,7 +52,9 @@ std::string AudioEngine::fullPathOf(const std::string& file) {
 void AudioEngine::preloadEffect(const std::string& file) { backend()->preloadEffect(file, fullPathOf(file)); }
 
 unsigned int AudioEngine::playEffect(const std::string& file, bool loop) {
-    return backend()->playEffect(file, fullPathOf(file), loop);
+    // Effects play in frames of play: the path is looked up into a kept string.
+    FileUtils::getInstance()->fullPathForFilename(file, effectPath_);
+    return backend()->playEffect(file, effectPath_, loop);
 }
 
 void AudioEngine::stopEffect(unsigned int id) { backend()->stopEffect(id); }

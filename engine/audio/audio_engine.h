@@ -57,6 +57,7 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     float effectsVolume_ = 1.f;
     float musicVolume_ = 1.f;
+    std::string effectPath_;  // the last effect's full path, its storage reused
 };
 
 }  // namespace kit

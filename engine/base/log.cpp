@@ -40,8 +40,8 @@ size_t utf8Length(const std::string& s, size_t i) {
     return n;
 }
 
-std::string escapeForLog(const std::string& line) {
-    std::string out;
+void escapeForLog(const std::string& line, std::string& out) {
+    out.clear();
     out.reserve(line.size());
     static const char kHex[] = "0123456789abcdef";
     for (size_t i = 0; i < line.size();) {
@@ -68,7 +68,6 @@ std::string escapeForLog(const std::string& line) {
         out.push_back(kHex[c & 15]);
         ++i;
     }
-    return out;
 }
 
 }  // namespace
@@ -81,7 +80,9 @@ void log(const char* format, ...) {
     va_copy(copy, args);
     const int n = std::vsnprintf(stackBuf, sizeof stackBuf, format, args);
     va_end(args);
-    std::string line;
+    // Each thread's line and its escaped form keep their storage: a log line in a frame does
+    // not touch the heap once warm.
+    thread_local std::string line, escaped;
     if (n < 0) {
         line = format;
     } else if (static_cast<size_t>(n) < sizeof stackBuf) {
@@ -93,15 +94,15 @@ void log(const char* format, ...) {
     }
     va_end(copy);
     while (!line.empty() && line.back() == '\n') line.pop_back();
-    line = escapeForLog(line);
+    escapeForLog(line, escaped);
 
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_toStderr) {
-        std::fputs(line.c_str(), stderr);
+        std::fputs(escaped.c_str(), stderr);
         std::fputc('\n', stderr);
     }
-    if (g_userSink) g_userSink(line);
-    for (auto& c : captures().captures) c.second(line);
+    if (g_userSink) g_userSink(escaped);
+    for (auto& c : captures().captures) c.second(escaped);
 }
 
 void setLogSink(LogSink sink) {

@@ -6,6 +6,7 @@
 #include "input/touch.h"
 #include "input/touch_dispatcher.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kit {
@@ -25,6 +26,13 @@ GLView* GLView::createNull(const Size& frameSizePixels) {
 
 GLView::~GLView() {
     for (auto& kv : touches_) kv.second->release();
+    for (Touch* t : spare_) t->release();
+}
+
+Touch* GLView::touchOf(int id) const {
+    for (const auto& kv : touches_)
+        if (kv.first == id) return kv.second;
+    return nullptr;
 }
 
 void GLView::setFrameSize(float widthPixels, float heightPixels) {
@@ -64,19 +72,37 @@ Vec2 GLView::convertToDesign(float xPixels, float yPixels) const {
 }
 
 void GLView::handleTouchesBegin(int n, const int ids[], const float xs[], const float ys[]) {
-    TouchList began;
+    if (touches_.capacity() < kMaxTouches) {
+        touches_.reserve(kMaxTouches);
+        spare_.reserve(kMaxTouches);
+    }
+    std::vector<Touch*> list;
+    list.swap(list_);  // a nested event gets a list of its own
+    list.clear();
     for (int i = 0; i < n; ++i) {
-        if (touches_.count(ids[i])) continue;  // already down: the host repeated itself
+        if (touchOf(ids[i])) continue;  // already down: the host repeated itself
         if (touches_.size() >= kMaxTouches) {
             log("GLView: more than %zu touches down; touch %d ignored", kMaxTouches, ids[i]);
             continue;
         }
-        Touch* t = Touch::create(ids[i], convertToDesign(xs[i], ys[i]), Vec2(xs[i], ys[i]));
-        t->retain();
-        touches_[ids[i]] = t;
-        began.push_back(t);
+        // A spare touch that only the view still holds, else a new one.
+        Touch* t = nullptr;
+        for (size_t s = 0; s < spare_.size() && !t; ++s) {
+            if (spare_[s]->getReferenceCount() != 1) continue;
+            t = spare_[s];
+            spare_.erase(spare_.begin() + std::ptrdiff_t(s));
+            t->restart(ids[i], convertToDesign(xs[i], ys[i]), Vec2(xs[i], ys[i]));
+        }
+        if (!t) {
+            t = Touch::create(ids[i], convertToDesign(xs[i], ys[i]), Vec2(xs[i], ys[i]));
+            t->retain();
+        }
+        touches_.emplace_back(ids[i], t);
+        list.push_back(t);
     }
-    if (!began.empty()) Director::getInstance()->getTouchDispatcher()->touchesBegan(began);
+    if (!list.empty()) Director::getInstance()->getTouchDispatcher()->touchesBegan(list);
+    list.clear();
+    if (list_.capacity() == 0) list_.swap(list);
 }
 
 void GLView::handleTouchesMove(int n, const int ids[], const float xs[], const float ys[]) {
@@ -92,23 +118,37 @@ void GLView::handleTouchesCancel(int n, const int ids[], const float xs[], const
 }
 
 void GLView::handleTouchesFinish(int n, const int ids[], const float xs[], const float ys[], Phase phase) {
-    TouchList list;
+    std::vector<Touch*> list;
+    list.swap(list_);  // a nested event gets a list of its own
+    list.clear();
     for (int i = 0; i < n; ++i) {
-        auto it = touches_.find(ids[i]);
+        auto it = std::find_if(touches_.begin(), touches_.end(),
+                               [&](const std::pair<int, Touch*>& kv) { return kv.first == ids[i]; });
         if (it == touches_.end()) continue;  // unknown finger
         it->second->moveTo(convertToDesign(xs[i], ys[i]), Vec2(xs[i], ys[i]));
         list.push_back(it->second);
         if (phase != Phase::Moved) touches_.erase(it);  // the list below keeps the reference
     }
-    if (list.empty()) return;
     TouchDispatcher* d = Director::getInstance()->getTouchDispatcher();
-    switch (phase) {
-        case Phase::Moved: d->touchesMoved(list); break;
-        case Phase::Ended: d->touchesEnded(list); break;
-        case Phase::Cancelled: d->touchesCancelled(list); break;
+    if (!list.empty()) {
+        switch (phase) {
+            case Phase::Moved: d->touchesMoved(list); break;
+            case Phase::Ended: d->touchesEnded(list); break;
+            case Phase::Cancelled: d->touchesCancelled(list); break;
+        }
     }
-    if (phase != Phase::Moved)
-        for (Touch* t : list) t->release();
+    if (phase != Phase::Moved) {
+        // Kept for the next finger; a handful at most (a host that leaks references to ended
+        // touches cannot grow the list without bound).
+        for (Touch* t : list) {
+            if (spare_.size() < kMaxTouches)
+                spare_.push_back(t);
+            else
+                t->release();
+        }
+    }
+    list.clear();
+    if (list_.capacity() == 0) list_.swap(list);
 }
 
 bool GLView::handleBackKey() { return Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked(); }

@@ -7,7 +7,8 @@
 #include "base/geometry.h"
 #include "base/ref.h"
 
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -76,7 +77,12 @@ protected:
 private:
     enum class Phase { Moved, Ended, Cancelled };
     void handleTouchesFinish(int n, const int ids[], const float xs[], const float ys[], Phase phase);
-    std::map<int, Touch*> touches_;  // fingers down, by host id (retained)
+    Touch* touchOf(int id) const;
+    // Fingers down, by host id (retained), and touches ended that the view may use again once
+    // nobody else holds them: a tap does not touch the heap once warm.
+    std::vector<std::pair<int, Touch*>> touches_;
+    std::vector<Touch*> spare_;
+    std::vector<Touch*> list_;  // the touches of the event being dispatched
 };
 
 }  // namespace kit

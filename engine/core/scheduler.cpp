@@ -15,6 +15,19 @@ constexpr double kTimeSlack = 1e-6;
 constexpr size_t kSweepZeroCountsAt = 512;
 }  // namespace
 
+Scheduler::Scheduler() {
+    // Room for the timers of a busy screen, so scheduling in play does not grow the lists.
+    timers_.reserve(64);
+    pending_.reserve(64);
+    sparePending_.reserve(64);
+    // And a few names' worth of storage for the first timers.
+    spareKeys_.reserve(kSpareKeys);
+    for (int i = 0; i < 8; ++i) {
+        spareKeys_.emplace_back();
+        spareKeys_.back().reserve(48);
+    }
+}
+
 Scheduler::~Scheduler() = default;
 
 template <typename F>
@@ -71,7 +84,13 @@ void Scheduler::schedule(const SchedulerFunc& callback, Ref* target, float inter
     }
     Entry e;
     e.target = target;
-    e.key = key;
+    // A name's storage from a timer that is gone: a timer scheduled at every landing does not
+    // touch the heap once warm.
+    if (!spareKeys_.empty()) {
+        e.key = std::move(spareKeys_.back());
+        spareKeys_.pop_back();
+    }
+    e.key.assign(key);
     e.callback = callback;
     e.interval = std::max(0.f, interval);
     e.delay = std::max(0.f, delay);
@@ -164,6 +183,11 @@ void Scheduler::compact() {
     if (ticking_) return;
     if (dirty_) {
         auto dead = [](const Entry& e) { return e.removed; };
+        if (spareKeys_.capacity() < kSpareKeys) spareKeys_.reserve(kSpareKeys);
+        for (std::vector<Entry>* list : {&timers_, &pending_})
+            for (Entry& e : *list)
+                if (e.removed && e.key.capacity() > std::string().capacity() && spareKeys_.size() < kSpareKeys)
+                    spareKeys_.push_back(std::move(e.key));
         updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
         timers_.erase(std::remove_if(timers_.begin(), timers_.end(), dead), timers_.end());
         pending_.erase(std::remove_if(pending_.begin(), pending_.end(), dead), pending_.end());

@@ -30,7 +30,7 @@ public:
     /// The repeat count of a timer that runs until it is unscheduled.
     static constexpr unsigned int kRepeatForever = UINT_MAX;
 
-    Scheduler() = default;
+    Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -78,6 +78,9 @@ public:
     size_t getCallbackCount() const;
 
 private:
+    // Names of finished timers kept for new ones (their storage), at most kSpareKeys.
+    static constexpr size_t kSpareKeys = 32;
+    std::vector<std::string> spareKeys_;
     struct Entry {
         Ref* target = nullptr;
         std::string key;        // empty for the per-frame update

@@ -4,11 +4,15 @@ namespace kit {
 
 Touch* Touch::create(int id, const Vec2& location, const Vec2& locationInView) {
     auto* t = new Touch();
-    t->id_ = id;
-    t->location_ = t->previous_ = t->start_ = location;
-    t->locationInView_ = locationInView;
+    t->restart(id, location, locationInView);
     t->autorelease();
     return t;
+}
+
+void Touch::restart(int id, const Vec2& location, const Vec2& locationInView) {
+    id_ = id;
+    location_ = previous_ = start_ = location;
+    locationInView_ = locationInView;
 }
 
 void Touch::moveTo(const Vec2& location, const Vec2& locationInView) {

@@ -25,6 +25,8 @@ public:
     /// Where the finger is now in window pixels (y down), as the host reported it.
     const Vec2& getLocationInView() const { return locationInView_; }
 
+    /// Starts the touch afresh for a new finger (the view reuses touches nobody holds any more).
+    void restart(int id, const Vec2& location, const Vec2& locationInView);
     /// Moves the touch (the view calls it for every event after the first).
     void moveTo(const Vec2& location, const Vec2& locationInView);
 

@@ -144,13 +144,17 @@ void TouchDispatcher::dispatch(const TouchList& touches, Phase phase) {
         if (!ending) return;
         phase = Phase::Cancelled;
     }
+    const size_t level = size_t(depth_);
     ++depth_;
     for (Touch* t : touches) t->retain();
-    std::vector<Touch*> remaining(touches);
+    while (scratch_.size() < 2 * (level + 1)) scratch_.push_back(std::make_unique<std::vector<Touch*>>());
+    std::vector<Touch*>& remaining = *scratch_[2 * level];
+    std::vector<Touch*>& current = *scratch_[2 * level + 1];
+    remaining.assign(touches.begin(), touches.end());
 
     // The lists do not grow during a dispatch (additions wait in pending_), so indices stay valid.
     for (size_t i = 0; i < targeted_.size() && !remaining.empty(); ++i) {
-        const std::vector<Touch*> current(remaining);
+        current.assign(remaining.begin(), remaining.end());
         for (Touch* t : current) {
             if (targeted_[i].removed) break;
             TouchDelegate* d = targeted_[i].delegate;

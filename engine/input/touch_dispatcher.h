@@ -10,6 +10,7 @@
 
 #include "input/touch_delegate.h"
 
+#include <memory>
 #include <vector>
 
 namespace kit {
@@ -66,6 +67,8 @@ private:
     std::vector<Handler> targeted_;
     std::vector<Handler> standard_;
     std::vector<Handler> pending_;  // added during a dispatch
+    // Working lists of each dispatch depth (two per depth), kept so a touch costs no heap.
+    std::vector<std::unique_ptr<std::vector<Touch*>>> scratch_;
     int depth_ = 0;
     bool dispatchEvents_ = true;
     unsigned long long nextOrder_ = 0;

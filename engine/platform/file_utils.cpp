@@ -186,16 +186,36 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
 bool FileUtils::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) return "";
-    if (isAbsolutePath(name)) return isRegularFile(name) ? name : "";
+    std::string path;
+    fullPathForFilename(name, path);
+    return path;
+}
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto cached = fullPathCache_.find(name);
-    if (cached != fullPathCache_.end()) {
-        // A cached hit can go stale when a file is removed; look again then.
-        if (isRegularFile(cached->second)) return cached->second;
-        fullPathCache_.erase(cached);
+bool FileUtils::fullPathForFilename(const std::string& name, std::string& out) const {
+    out.clear();
+    if (name.empty()) return false;
+    if (isAbsolutePath(name)) {
+        if (isRegularFile(name)) out.assign(name);
+        return !out.empty();
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto cached = fullPathCache_.find(name);
+        if (cached != fullPathCache_.end()) {
+            // A cached hit can go stale when a file is removed; look again then.
+            if (isRegularFile(cached->second)) {
+                out.assign(cached->second);
+                return true;
+            }
+            fullPathCache_.erase(cached);
+        }
+    }
+    out = lookUp(name);
+    return !out.empty();
+}
+
+std::string FileUtils::lookUp(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
 
     std::vector<std::string> folders;
     if (searchPaths_.empty()) {

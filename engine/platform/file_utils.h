@@ -35,6 +35,9 @@ public:
     /// The full path of a regular file: for each search path, each resolution folder, then the
     /// folder itself. Absolute paths pass through when they exist. "" when nothing is found.
     std::string fullPathForFilename(const std::string& name) const;
+    /// The same into out (its storage reused: a name looked up again costs no heap); false
+    /// with out empty when nothing is found.
+    bool fullPathForFilename(const std::string& name, std::string& out) const;
     /// fullPathForFilename, else the first thing that stands under the name instead (a directory,
     /// a FIFO, a dangling link), so that a refusal to read it can name it; "" when nothing is there.
     std::string resolveForRead(const std::string& nameOrPath) const;
@@ -90,6 +93,8 @@ public:
     void resetToDefaults();
 
 private:
+    // Searches the folders for name and caches what it finds ("" for nothing).
+    std::string lookUp(const std::string& name) const;
     FileUtils();
     std::string resolvePath(const std::string& nameOrPath) const;
 

@@ -87,6 +87,7 @@ float reachOf(const SkeletonData& data) {
 bool SkeletonAnimation::initWithData(std::shared_ptr<const SkeletonData> data) {
     if (!data || !Node::init()) return false;
     reach_ = reachOf(*data);
+    quads_.reserve(data->slots.size());  // at most one quad per slot, every frame
     skeleton_ = std::make_unique<Skeleton>(std::move(data));
     scheduleUpdate();
     return true;

@@ -52,10 +52,24 @@ void AutoplayPolicy::reset() {
     lastJumpsLeft_ = -2;
 }
 
+AutoplayPolicy::Track& AutoplayPolicy::trackOf(long id) {
+    for (auto& t : tracks_)
+        if (t.first == id) return t.second;
+    if (tracks_.capacity() < 16) tracks_.reserve(16);  // more movers than a screen ever shows
+    tracks_.emplace_back(id, Track());
+    return tracks_.back().second;
+}
+
+const AutoplayPolicy::Track* AutoplayPolicy::findTrack(long id) const {
+    for (const auto& t : tracks_)
+        if (t.first == id) return &t.second;
+    return nullptr;
+}
+
 void AutoplayPolicy::observe(const AutoplayView& view) {
     for (const auto& ob : view.obstacles) {
         if (ob.type != 2 && ob.type != 3) continue;
-        Track& tr = tracks_[ob.id];
+        Track& tr = trackOf(ob.id);
         if (tr.fresh) {
             tr.fresh = false;
             tr.lastX = ob.x;
@@ -82,18 +96,19 @@ void AutoplayPolicy::observe(const AutoplayView& view) {
         tr.maxX = std::max(tr.maxX, ob.x);
     }
     // Forget obstacles that are gone.
-    for (auto it = tracks_.begin(); it != tracks_.end();) {
-        const bool alive = std::any_of(view.obstacles.begin(), view.obstacles.end(),
-                                       [&](const AutoplayObstacle& o) { return o.id == it->first; });
-        it = alive ? std::next(it) : tracks_.erase(it);
-    }
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
+                                 [&](const std::pair<long, Track>& t) {
+                                     return std::none_of(view.obstacles.begin(), view.obstacles.end(),
+                                                         [&](const AutoplayObstacle& o) { return o.id == t.first; });
+                                 }),
+                  tracks_.end());
 }
 
 float AutoplayPolicy::predictX(const AutoplayObstacle& ob, float t) const {
     if (ob.type != 2 && ob.type != 3) return ob.x;
-    auto it = tracks_.find(ob.id);
-    if (it == tracks_.end()) return ob.x;
-    const Track& tr = it->second;
+    const Track* found = findTrack(ob.id);
+    if (!found) return ob.x;
+    const Track& tr = *found;
     if (tr.flips >= 2 && tr.halfPeriod > 0.2f && tr.maxX - tr.minX > 4.f) {
         // Seen both ends: a swing between them, phase from the position and the way it moves.
         const float c = 0.5f * (tr.minX + tr.maxX);
@@ -323,8 +338,18 @@ float wallEdge(const kit::Vector<PLXB2Sprite*>& walls, float y, float fromX, flo
 
 }  // namespace
 
-AutoplayView autoplayObserve(const PLXGameMainLayer& layer, float worldTime) {
-    AutoplayView v;
+void autoplayObserve(const PLXGameMainLayer& layer, float worldTime, AutoplayView& v) {
+    // A fresh view whose lists keep their storage.
+    std::vector<AutoplayObstacle> obstacles = std::move(v.obstacles);
+    std::vector<float> left = std::move(v.leftWall), right = std::move(v.rightWall);
+    v = AutoplayView();
+    obstacles.clear();
+    if (obstacles.capacity() < 64) obstacles.reserve(64);  // more pieces than a screen ever shows
+    left.clear();
+    right.clear();
+    v.obstacles = std::move(obstacles);
+    v.leftWall = std::move(left);
+    v.rightWall = std::move(right);
     v.worldTime = worldTime;
     v.playable = layer.gameScene && layer.gameScene->gameState == kGameStatePlaying;
     v.started = layer.getIsStart();
@@ -368,20 +393,20 @@ AutoplayView autoplayObserve(const PLXGameMainLayer& layer, float worldTime) {
     v.wallStep = 8.f;
     v.wallBaseY = std::floor((screenBottom - 32.f) / v.wallStep) * v.wallStep;
     const int samples = static_cast<int>((v.screenHeight + 96.f) / v.wallStep);
-    v.leftWall.reserve(static_cast<size_t>(samples));
-    v.rightWall.reserve(static_cast<size_t>(samples));
+    v.leftWall.reserve(static_cast<size_t>(std::max(samples, 0)));
+    v.rightWall.reserve(static_cast<size_t>(std::max(samples, 0)));
     const float mid = v.screenWidth * 0.5f;
     for (int i = 0; i < samples; ++i) {
         const float y = v.wallBaseY + static_cast<float>(i) * v.wallStep;
         v.leftWall.push_back(wallEdge(layer.leftWalls, y, mid, -1.f));
         v.rightWall.push_back(wallEdge(layer.rightWalls, y, mid, v.screenWidth + 1.f));
     }
-    return v;
 }
 
 bool AutoplayDriver::decide(float dt) {
     if (!layer_) return false;
-    const AutoplayView view = autoplayObserve(*layer_, worldTime_);
+    autoplayObserve(*layer_, worldTime_, view_);
+    const AutoplayView& view = view_;
     // World time advances only while the field runs.
     worldTime_ += dt * view.timeScale;
     if (!policy_.decide(view, dt)) return false;

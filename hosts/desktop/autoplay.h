@@ -6,7 +6,7 @@
 // points (startGame, setJump), exactly as the head-up display does.
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 class PLXGameMainLayer;
@@ -86,15 +86,21 @@ private:
     float wallRightAt(const AutoplayView& view, float y) const;
     float scorePlan(const AutoplayView& view, Plan& plan) const;
 
-    std::map<long, Track> tracks_;
+    Track& trackOf(long id);
+    const Track* findTrack(long id) const;
+
+    // By obstacle id; a short flat list (a screen holds a handful of movers) that keeps its
+    // storage, so following them does not touch the heap once warm.
+    std::vector<std::pair<long, Track>> tracks_;
     float holdTime_ = 0.f;   // real seconds the player has held on
     float flightTime_ = 0.f; // world seconds since the last kick
     bool wasHolding_ = false;
     int lastJumpsLeft_ = -2;
 };
 
-/// Builds the view of a play field (reads only what is on screen or known to a player).
-AutoplayView autoplayObserve(const PLXGameMainLayer& layer, float worldTime);
+/// Fills view with what a player sees of a play field (only what is on screen or known to a
+/// player); view's lists are refilled in place, keeping their storage.
+void autoplayObserve(const PLXGameMainLayer& layer, float worldTime, AutoplayView& view);
 
 /// Watches one play field: one decision per frame.
 class AutoplayDriver {
@@ -111,6 +117,7 @@ public:
 private:
     PLXGameMainLayer* layer_;
     AutoplayPolicy policy_;
+    AutoplayView view_;  // refilled every frame
     float worldTime_ = 0.f;
     unsigned touches_ = 0;
 };

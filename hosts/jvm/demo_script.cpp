@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     int runsDone = 0;
     std::unique_ptr<skyhop::AutoplayPolicy> policy;
     float worldTime = 0.f;
+    skyhop::AutoplayView seen;  // refilled every frame of play
     const float dt = 1.f / 60.f;
     const long limit = 60L * 60 * 30;  // half an hour of play at most
     while (step != Step::Done && frame < limit) {
@@ -194,12 +195,13 @@ int main(int argc, char** argv) {
                 } else if (game && game->gameState == kGameStatePlaying) {
                     step = Step::Play, stepFrame = frame;
                     policy = std::make_unique<skyhop::AutoplayPolicy>();
+                    seen = skyhop::AutoplayView();
                     worldTime = 0.f;
                 }
                 break;
             case Step::Play:
                 if (game && game->gameState == kGameStatePlaying && game->getMainLayer()) {
-                    const skyhop::AutoplayView seen = skyhop::autoplayObserve(*game->getMainLayer(), worldTime);
+                    skyhop::autoplayObserve(*game->getMainLayer(), worldTime, seen);
                     worldTime += dt * seen.timeScale;
                     if (policy->decide(seen, dt)) session.tap(frame, 160.f, 60.f);
                 } else if (game && game->gameState == kGameStateOver) {
