@@ -29,6 +29,12 @@ std::vector<TestOsUtils::Call> TestOsUtils::calls() const {
     return std::vector<Call>(calls_.begin(), calls_.end());
 }
 
+size_t TestOsUtils::callCount(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(callsMutex_);
+    auto it = counts_.find(name);
+    return it == counts_.end() ? 0 : it->second;
+}
+
 size_t TestOsUtils::droppedCalls() const {
     std::lock_guard<std::mutex> lock(callsMutex_);
     return dropped_;
@@ -52,6 +58,7 @@ void TestOsUtils::clearCalls() {
     std::lock_guard<std::mutex> lock(callsMutex_);
     calls_.clear();
     dropped_ = 0;
+    counts_.clear();
 }
 
 void TestOsUtils::reset() {
@@ -73,6 +80,7 @@ size_t TestOsUtils::pendingCount() {
 
 void TestOsUtils::record(const char* name, std::vector<std::string> args) {
     std::lock_guard<std::mutex> lock(callsMutex_);
+    ++counts_[name];
     if (calls_.size() >= kMaxKeptCalls) {
         calls_.pop_front();
         ++dropped_;

@@ -5,6 +5,7 @@
 #include "Managers/OsUtils.h"
 
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     std::vector<std::string> callTexts() const;
     /// The calls of one operation.
     std::vector<Call> callsNamed(const std::string& name) const;
+    /// How many calls of one operation were made since the last clearCalls (dropped ones too).
+    size_t callCount(const std::string& name) const;
     /// How many calls were dropped for the bound since the last clearCalls.
     size_t droppedCalls() const;
     /// Forgets the recorded calls.
@@ -109,4 +112,5 @@ private:
     mutable std::mutex callsMutex_;
     std::deque<Call> calls_;
     size_t dropped_ = 0;
+    std::map<std::string, size_t> counts_;
 };
