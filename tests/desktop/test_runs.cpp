@@ -620,13 +620,17 @@ TEST_F(SkyhopRuns, TheVideoCardClosedEarlyFailsAndOfflineTheContinueSaysSo) {
     ASSERT_TRUE(adCardAt(r.err, "video", &frame, &tick)) << r.err;
     EXPECT_NE(r.err.find("DesktopUtils: video watched to the end"), std::string::npos);
     EXPECT_NE(r.err.find("the run goes on after a continue"), std::string::npos);
+    // The three languages' pictures drawn side by side (each replay draws its frames up to the card).
+    std::string together = "(";
     for (const char* lang : {"en", "ja", "ko"}) {
-        fs::remove_all(dir + "/data");
         const std::string shot = dir + "/video-" + std::string(lang) + ".png";
-        r = run({"--headless", "--script", recording, "--lang", lang, "--size", "320x568", "--frames",
-                 std::to_string(frame + 2), "--shot", std::to_string(frame + 1) + "+60:" + shot});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(looksLike(std::string("host_video_") + lang, shot)) << lang;
+        together += "SKYHOP_DATA_DIR=" + dir + "/data-" + lang + " SDL_AUDIODRIVER=dummy " + SKYHOP_EXE +
+                    " --headless --quiet --script " + recording + " --lang " + lang + " --size 320x568 --frames " +
+                    std::to_string(frame + 2) + " --shot " + std::to_string(frame + 1) + "+60:" + shot + " >/dev/null & ";
+    }
+    ASSERT_EQ(std::system((together + "wait)").c_str()), 0);
+    for (const char* lang : {"en", "ja", "ko"}) {
+        EXPECT_TRUE(looksLike(std::string("host_video_") + lang, dir + "/video-" + std::string(lang) + ".png")) << lang;
     }
 
     // The recording up to the card, then its close button: a failed video, and its message.
