@@ -6,6 +6,7 @@
 #include "Managers/PLXGameManager.h"
 
 #include "base/geometry.h"
+#include "nodes/sprite_sheet.h"
 #include "base/value.h"
 #include "platform/image.h"
 #include "platform/plist.h"
@@ -144,21 +145,26 @@ kit::Color3B wallColour() {
     long n = 0;
     const std::string hd = std::string(SKYHOP_TEST_ASSETS) + "/hd/";
     for (const char* sheet : {"game_parts_2", "game_parts_3"}) {
-        kit::Dictionary* plist = kit::plist::readDictionaryFromFile(hd + sheet + ".plist");
+        const std::string text = kit::FileUtils::getInstance()->getStringFromFile(hd + sheet + ".plist");
+        kit::SpriteSheet parsed;
+        std::string error;
         kit::Image image;
-        if (!plist || !image.initWithFile(hd + sheet + ".png")) continue;
-        auto* frames = plist->objectForKeyAs<kit::Dictionary>("frames");
-        for (const char* name : {"game_wall1.png", "game_wall2.png", "game_wall3.png", "game_wall4.png"}) {
-            auto* frame = frames ? frames->objectForKeyAs<kit::Dictionary>(name) : nullptr;
-            auto* rectText = frame ? frame->objectForKeyAs<kit::String>("frame") : nullptr;
-            kit::Rect rect;
-            if (!rectText || !kit::plist::parseRect(rectText->getCString(), &rect)) continue;
-            for (int y = int(rect.origin.y); y < int(rect.origin.y + rect.size.height); y += 2) {
-                for (int x = int(rect.origin.x); x < int(rect.origin.x + rect.size.width); x += 2) {
-                    const uint8_t* p = image.getData() + (size_t(y) * image.getWidth() + x) * 4;
-                    if (p[3] != 255) continue;
-                    for (int c = 0; c < 3; ++c) sum[c] += p[c];
-                    ++n;
+        if (!kit::parseSpriteSheet(text.data(), text.size(), &parsed, &error) || !image.initWithFile(hd + sheet + ".png"))
+            continue;
+        for (const kit::SpriteSheetFrame& frame : parsed.frames) {
+            if (frame.name.rfind("game_wall", 0) != 0) continue;
+            // Opaque pixels read the same stored straight or premultiplied.
+            std::vector<kit::Rect> rects;
+            for (const kit::SpriteSheetPiece& piece : frame.pieces) rects.push_back(piece.rect);
+            if (rects.empty()) rects.push_back(frame.rect);
+            for (const kit::Rect& rect : rects) {
+                for (int y = int(rect.origin.y); y < int(rect.origin.y + rect.size.height); y += 2) {
+                    for (int x = int(rect.origin.x); x < int(rect.origin.x + rect.size.width); x += 2) {
+                        const uint8_t* p = image.getData() + (size_t(y) * image.getWidth() + x) * 4;
+                        if (p[3] != 255) continue;
+                        for (int c = 0; c < 3; ++c) sum[c] += p[c];
+                        ++n;
+                    }
                 }
             }
         }
