@@ -396,7 +396,25 @@ std::string desktopUsage() {
            "  --ad-seconds S           how long a simulated interstitial or video shows (default 5)\n"
            "  --physics                draw the physics bodies and joints over the pictures\n"
            "  --quiet                  no engine or game log on stderr\n"
-           "  --help                   this text\n";
+           "  --help                   this text\n"
+           "\n"
+           "In a window: the mouse is a finger; Escape or Backspace the back key (a dialog's\n"
+           "no, an ad's close); Enter a dialog's yes; F1 the leaderboard; F9/F10 background and\n"
+           "foreground; F11 a new GL context.\n"
+           "\n"
+           "Examples:\n"
+           "  skyhop                                      the window, at the title\n"
+           "  skyhop --device 3:4 --lang ja               a tablet's layout, in Japanese\n"
+           "  skyhop --safe-area 44,34 --size 640x1386    a tall phone's insets by hand\n"
+           "  skyhop --record s.txt --seed 7              play, keeping the session in s.txt\n"
+           "  skyhop --headless --script s.txt --shots p  replay it, a picture a second into p/\n"
+           "  skyhop --headless --runs 3 --mode hard      the demo player: three hard runs\n"
+           "  skyhop --autoplay --frames 600 --quiet      the demo in a window for ten seconds\n"
+           "  skyhop --headless --shot 30:t.png --linger 0 --frames 31   a picture of the title\n"
+           "  skyhop --headless --shots p --shots-every 30                two pictures a second\n"
+           "  skyhop --headless --offline --no-video-stock --ad-seconds 1  the ads' failures\n"
+           "  skyhop --headless --physics --shot 200:bodies.png           the physics bodies\n"
+           "  skyhop --headless --no-draw --runs 100 --seed 1             a long run, no GL\n";
 }
 
 }  // namespace skyhop

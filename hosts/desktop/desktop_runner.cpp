@@ -164,6 +164,7 @@ private:
     bool stalled_ = false;
     std::map<unsigned, unsigned> dialogSeenAt_;  // headless: dialog id -> frame it was first seen
     HostOverlay* overlay_ = nullptr;             // what the host shows over the game (retained)
+    AdCard::Kind shownAd_ = AdCard::Kind::None;
     std::string title_;
 };
 
@@ -374,6 +375,8 @@ bool Program::pressPicture(const ScriptEvent& ev) {
         }
         lastTouchX_ = at.x;
         lastTouchY_ = at.y;
+        kit::log("skyhop: script line %d: %s at (%.1f, %.1f) of %.1f points high", ev.line, ev.picture.c_str(), at.x,
+                 at.y, kit::Director::getInstance()->getWinSize().height);
         touch(ev.kind, at.x, at.y);
     } else if (lastTouchX_ >= 0.f) {
         touch(ev.kind, lastTouchX_, lastTouchY_);
@@ -494,7 +497,14 @@ void Program::syncOverlay() {
         if (!overlay_) return;
         overlay_->retain();
     }
-    overlay_->show(HostScreen::of(*utils_));
+    const HostScreen screen = HostScreen::of(*utils_);
+    if (screen.ad.kind != shownAd_) {
+        // Where a picture of it can be asked for (--shot FRAME+TICK:FILE).
+        static const char* const kNames[] = {"none", "interstitial", "video"};
+        kit::log("skyhop: ad card %s at %u+%u", kNames[static_cast<int>(screen.ad.kind)], frames_ + 1, idleTicks_);
+        shownAd_ = screen.ad.kind;
+    }
+    overlay_->show(screen);
     if (!running || dynamic_cast<kit::TransitionScene*>(running)) return;
     if (overlay_->getParent() != running) {
         overlay_->removeFromParentAndCleanup(false);

@@ -76,6 +76,11 @@ def parse_pair(s):
 
 
 class Sheet:
+    """A sheet as the game reads it. A frame of pieces is listed in `frames` by its first piece and
+    in `pieces` with all of them, each (rect, offset). A premultiplied sheet's pixels are given
+    back straight by texture/stored/image (alpha is exact; colours at low alpha are rounded) and
+    as stored by premultiplied_image."""
+
     def __init__(self, plist_name):
         self.plist_name = plist_name
         self.path = resolve(plist_name)
@@ -83,20 +88,45 @@ class Sheet:
         meta = self.doc["metadata"]
         self.texture_name = meta["textureFileName"]
         self.size = tuple(int(v) for v in parse_pair(meta["size"]))
+        self.premultiplied = bool(meta.get("premultipliedAlpha", False))
         self.frames = {}
         self.offsets = {}
         self.source_sizes = {}
+        self.pieces = {}
         for name, fr in self.doc["frames"].items():
-            self.frames[name] = parse_rect(fr["frame"])
-            self.offsets[name] = parse_pair(fr["offset"])
             self.source_sizes[name] = tuple(int(v) for v in parse_pair(fr["sourceSize"]))
+            if "pieces" in fr:
+                self.pieces[name] = [(parse_rect(p["frame"]), parse_pair(p["offset"])) for p in fr["pieces"]]
+                self.frames[name], self.offsets[name] = self.pieces[name][0]
+            else:
+                self.frames[name] = parse_rect(fr["frame"])
+                self.offsets[name] = parse_pair(fr["offset"])
+        self._raw = None
         self._tex = None
+
+    def rects(self):
+        """Every stored rectangle: (frame name, rect), a frame of pieces once per piece."""
+        for name, rect in self.frames.items():
+            if name in self.pieces:
+                for r, _ in self.pieces[name]:
+                    yield name, r
+            else:
+                yield name, rect
+
+    @property
+    def raw_texture(self):
+        """The texture's pixels as stored."""
+        if self._raw is None:
+            with Image.open(os.path.join(os.path.dirname(self.path), self.texture_name)) as img:
+                self._raw = img.convert("RGBA")
+        return self._raw
 
     @property
     def texture(self):
+        """The texture with straight colours."""
         if self._tex is None:
-            with Image.open(os.path.join(os.path.dirname(self.path), self.texture_name)) as img:
-                self._tex = img.convert("RGBA")
+            raw = self.raw_texture
+            self._tex = Image.frombytes("RGBa", raw.size, raw.tobytes()).convert("RGBA") if self.premultiplied else raw
         return self._tex
 
     def stored(self, name):
@@ -104,23 +134,39 @@ class Sheet:
         x, y, w, h = self.frames[name]
         return self.texture.crop((x, y, x + w, y + h))
 
-    def placement(self, name):
-        """Where the stored part sits in the whole picture: (left, top) in pixels, y down."""
-        _, _, w, h = self.frames[name]
-        sw, sh = self.source_sizes[name]
-        ox, oy = self.offsets[name]
+    @staticmethod
+    def _placement(rect, offset, source):
+        _, _, w, h = rect
+        sw, sh = source
+        ox, oy = offset
         return (sw - w) / 2 + ox, (sh - h) / 2 - oy
 
-    def image(self, name):
-        """The whole picture as the game shows it: the stored part placed on a clear picture of the
-        source size where the offset puts it."""
-        part = self.stored(name)
-        if part.size == self.source_sizes[name]:
-            return part
-        left, top = self.placement(name)
+    def placement(self, name):
+        """Where the stored part sits in the whole picture: (left, top) in pixels, y down."""
+        return self._placement(self.frames[name], self.offsets[name], self.source_sizes[name])
+
+    def _whole(self, name, tex):
+        parts = self.pieces.get(name) or [(self.frames[name], self.offsets[name])]
+        (x, y, w, h), _ = parts[0]
+        if len(parts) == 1 and (w, h) == self.source_sizes[name]:
+            return tex.crop((x, y, x + w, y + h))
         whole = Image.new("RGBA", self.source_sizes[name], (0, 0, 0, 0))
-        whole.paste(part, (int(left), int(top)))
+        for rect, offset in parts:
+            x, y, w, h = rect
+            left, top = self._placement(rect, offset, self.source_sizes[name])
+            whole.paste(tex.crop((x, y, x + w, y + h)), (int(left), int(top)))
         return whole
+
+    def image(self, name):
+        """The whole picture as the game shows it: the stored part (or every piece) placed on a
+        clear picture of the source size where the offset puts it."""
+        return self._whole(name, self.texture)
+
+    def premultiplied_image(self, name):
+        """The whole picture with colours multiplied by alpha, as the game uploads it."""
+        if self.premultiplied:
+            return self._whole(name, self.raw_texture)
+        return Image.frombytes("RGBA", self.source_sizes[name], self.image(name).convert("RGBa").tobytes())
 
 
 _SHEETS = {}

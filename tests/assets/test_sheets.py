@@ -10,6 +10,9 @@ from PIL import Image
 import assetlib as A
 
 MAX_SIDE = 2048
+MAX_PIECES = 64  # the most the game reads for one frame
+# What the five sheets loaded at start-up may take on the GPU together (RGBA, 4 bytes a pixel).
+START_UP_TEXTURE_BYTES = 40 * 1000 * 1000
 
 
 def all_sheet_plists():
@@ -23,6 +26,28 @@ def all_sheet_plists():
 def placement_in_picture(w, h, sw, sh, ox, oy):
     """The stored part's top-left corner in its picture (y down), from the offset (y up)."""
     return (sw - w) / 2 + ox, (sh - h) / 2 - oy
+
+
+def premultiplied(img):
+    """A straight picture with its colours multiplied by alpha: c * a / 255, rounded."""
+    return Image.frombytes("RGBA", img.size, img.convert("RGBA").convert("RGBa").tobytes())
+
+
+_DRAWN = {}
+
+
+def drawn_picture(plist, name):
+    """The generator's own picture of a frame that may be stored in pieces."""
+    import sys
+    sys.path.insert(0, os.path.join(A.REPO, "tools", "assets"))
+    from gen import sky, ui, walls
+    if not _DRAWN:
+        _DRAWN.update({"game_wall%d.png" % n: walls.picture(n) for n in range(1, 5)})
+        _DRAWN.update(sky.frames_shared())
+    if name == "top_title.png":
+        lang = plist.split("_")[-1].split(".")[0]
+        return ui.title(lang)
+    return _DRAWN[name]
 
 
 def frame_image(lang, name):
@@ -43,25 +68,31 @@ class Format(unittest.TestCase):
             self.assertEqual(tex.size, sh.size, "%s: metadata size differs from the texture" % pl)
             self.assertLessEqual(max(tex.size), MAX_SIDE, pl)
             self.assertEqual(tex.mode, "RGBA", pl)
+            self.assertIs(doc["metadata"].get("premultipliedAlpha"), True, "%s: not marked premultiplied" % pl)
             for name, fr in doc["frames"].items():
                 self.assertTrue(name.endswith(".png"), name)
-                x, y, w, h = A.parse_rect(fr["frame"])
                 sw, sh = A.parse_pair(fr["sourceSize"])
-                ox, oy = A.parse_pair(fr["offset"])
                 self.assertFalse(fr.get("rotated", False), name)
-                self.assertTrue(w > 0 and h > 0 and x >= 0 and y >= 0 and x + w <= tex.width and y + h <= tex.height,
-                                "%s: %s outside the texture" % (pl, name))
-                # Untrimmed, or a trimmed part that lies inside its picture at a whole-pixel place.
-                left, top = placement_in_picture(w, h, sw, sh, ox, oy)
-                self.assertEqual((left, top), (int(left), int(top)), "%s: %s sits between pixels" % (pl, name))
-                self.assertTrue(0 <= left and 0 <= top and left + w <= sw and top + h <= sh,
-                                "%s: %s is larger than its picture or outside it" % (pl, name))
-                if (w, h) == (sw, sh):
-                    self.assertEqual((ox, oy), (0.0, 0.0), name)
+                if "pieces" in fr:
+                    self.assertNotIn("frame", fr, name)
+                    self.assertTrue(2 <= len(fr["pieces"]) <= MAX_PIECES, name)
+                parts = fr.get("pieces") or [fr]
+                for part in parts:
+                    x, y, w, h = A.parse_rect(part["frame"])
+                    ox, oy = A.parse_pair(part["offset"])
+                    self.assertTrue(w > 0 and h > 0 and x >= 0 and y >= 0 and x + w <= tex.width and
+                                    y + h <= tex.height, "%s: %s outside the texture" % (pl, name))
+                    # Untrimmed, or a trimmed part (a piece) inside its picture at a whole-pixel place.
+                    left, top = placement_in_picture(w, h, sw, sh, ox, oy)
+                    self.assertEqual((left, top), (int(left), int(top)), "%s: %s sits between pixels" % (pl, name))
+                    self.assertTrue(0 <= left and 0 <= top and left + w <= sw and top + h <= sh,
+                                    "%s: %s is larger than its picture or outside it" % (pl, name))
+                    if (w, h) == (sw, sh):
+                        self.assertEqual((ox, oy), (0.0, 0.0), name)
 
     def test_frames_do_not_overlap_and_keep_a_gap(self):
         for pl in all_sheet_plists():
-            rects = sorted(A.Sheet(pl).frames.items(), key=lambda kv: kv[1])
+            rects = sorted(A.Sheet(pl).rects(), key=lambda kv: kv[1])
             for i, (na, a) in enumerate(rects):
                 for nb, b in rects[i + 1:]:
                     if b[0] >= a[0] + a[2] + 2:
@@ -93,7 +124,7 @@ class Trimming(unittest.TestCase):
         for pl in all_sheet_plists():
             sh = A.Sheet(pl)
             for name, (_, _, w, h) in sorted(sh.frames.items()):
-                if (w, h) != sh.source_sizes[name]:
+                if (w, h) != sh.source_sizes[name] and name not in sh.pieces:
                     yield pl, sh, name
 
     def test_cut_sides_keep_a_clear_edge(self):
@@ -135,13 +166,10 @@ class Trimming(unittest.TestCase):
         index = A.frame_index("en")
         for name in self.SKY:
             sh = index[name][0]
-            got = sh.image(name)
-            self.assertEqual(got.size, drawn[name].size, name)
-            # Clear pixels may differ in colour, not in alpha; the game premultiplies them to zero.
-            want = Image.new("RGBA", got.size, (0, 0, 0, 0))
-            want.alpha_composite(drawn[name])
-            have = Image.new("RGBA", got.size, (0, 0, 0, 0))
-            have.alpha_composite(got)
+            have = sh.premultiplied_image(name)
+            self.assertEqual(have.size, drawn[name].size, name)
+            # As the game uploads both: colours multiplied by alpha (clear pixels are all zero).
+            want = premultiplied(drawn[name])
             if have.tobytes() != want.tobytes():
                 from PIL import ImageChops
                 self.fail("%s differs from its drawn picture within %s" % (
@@ -157,6 +185,85 @@ class Trimming(unittest.TestCase):
         w, h = white.size
         self.assertEqual(white.crop((0, 0, w, h * 3 // 5)).getextrema(), (0, 0), "haze: top not clear")
         self.assertGreaterEqual(white.crop((0, h - 1, w, h)).getextrema()[0], 150, "haze: bottom row too faint")
+
+
+class Storage(unittest.TestCase):
+    def test_textures_store_colours_multiplied_by_alpha(self):
+        # No colour channel may exceed its alpha in a premultiplied texture.
+        for pl in all_sheet_plists():
+            raw = A.Sheet(pl).raw_texture
+            alpha = raw.getchannel("A")
+            from PIL import ImageChops
+            for band in "RGB":
+                over = ImageChops.subtract(raw.getchannel(band), alpha)
+                self.assertEqual(over.getbbox(), None, "%s: %s above alpha, so not premultiplied" % (pl, band))
+
+    def test_start_up_sheets_fit_the_texture_budget(self):
+        for lang in A.LANGS:
+            total = sum(sh.size[0] * sh.size[1] * 4 for sh in A.sheets_for(lang))
+            self.assertLessEqual(total, START_UP_TEXTURE_BYTES, "%s: %d bytes of texture at start-up" % (lang, total))
+
+
+class Pieces(unittest.TestCase):
+    # Mostly clear pictures the play draws all the time: the walls around their shaft, the stars.
+    PIECED = ["game_wall%d.png" % n for n in range(1, 5)] + ["game_bg_stars.png"]
+
+    def pieced(self):
+        for pl in all_sheet_plists():
+            sh = A.Sheet(pl)
+            for name in sorted(sh.pieces):
+                yield pl, sh, name
+
+    def test_mostly_clear_pictures_are_stored_in_pieces(self):
+        names = {name for _, _, name in self.pieced()}
+        for name in self.PIECED:
+            self.assertIn(name, names, "%s is not stored in pieces" % name)
+
+    def test_pieces_give_back_the_drawn_pictures(self):
+        # Every piece where its offset puts it gives the picture exactly (premultiplied, as the
+        # game uploads it): a wrong offset or a piece missing shows here.
+        for pl, sh, name in self.pieced():
+            want = premultiplied(drawn_picture(pl, name))
+            have = sh.premultiplied_image(name)
+            self.assertEqual(have.tobytes(), want.tobytes(), "%s: %s differs from its drawn picture" % (pl, name))
+
+    def test_pieces_cover_what_shows_and_its_neighbours_without_overlapping(self):
+        # A filtered edge reads half a texel into the clear neighbours of what shows: they must be
+        # drawn as well, by exactly one piece, or the pieces would not draw like the whole picture.
+        from PIL import ImageFilter
+        for pl, sh, name in self.pieced():
+            sw, s_h = sh.source_sizes[name]
+            cover = Image.new("L", (sw, s_h), 0)
+            for rect, offset in sh.pieces[name]:
+                left, top = sh._placement(rect, offset, (sw, s_h))
+                box = (int(left), int(top), int(left) + rect[2], int(top) + rect[3])
+                self.assertEqual(cover.crop(box).getextrema(), (0, 0), "%s: %s has overlapping pieces" % (pl, name))
+                cover.paste(255, box)
+            need = sh.image(name).getchannel("A").point(lambda v: 255 if v else 0).filter(ImageFilter.MaxFilter(3))
+            from PIL import ImageChops
+            missed = ImageChops.subtract(need, cover).getbbox()
+            self.assertIsNone(missed, "%s: %s leaves out shown pixels or their neighbours in %s" % (pl, name, missed))
+
+    def test_each_piece_is_bordered_by_the_pictures_own_pixels(self):
+        # Filtering across a cut reads the texels around a piece: they must be what the picture
+        # has there (its repeated edge beyond the picture), as around the whole frame.
+        for pl, sh, name in self.pieced():
+            pic = premultiplied(drawn_picture(pl, name))
+            w, h = pic.size
+            ext = Image.new("RGBA", (w + 4, h + 4), (0, 0, 0, 0))
+            ext.paste(pic, (2, 2))
+            for i in (0, 1):
+                ext.paste(pic.crop((0, 0, w, 1)), (2, i))
+                ext.paste(pic.crop((0, h - 1, w, h)), (2, h + 2 + i))
+            for i in (0, 1):
+                ext.paste(ext.crop((2, 0, 3, h + 4)), (i, 0))
+                ext.paste(ext.crop((w + 1, 0, w + 2, h + 4)), (w + 2 + i, 0))
+            for rect, offset in sh.pieces[name]:
+                x, y, pw, ph = rect
+                left, top = (int(v) for v in sh._placement(rect, offset, (w, h)))
+                stored = sh.raw_texture.crop((x - 2, y - 2, x + pw + 2, y + ph + 2))
+                want = ext.crop((left, top, left + pw + 4, top + ph + 4))
+                self.assertEqual(stored.tobytes(), want.tobytes(), "%s: a piece of %s at %s" % (pl, name, rect))
 
 
 class Languages(unittest.TestCase):

@@ -307,6 +307,26 @@ TEST_F(DesktopUtilsTest, TheLeaderboardViewIsADialogWithoutAnAnswer) {
     EXPECT_TRUE(posted.empty());
 }
 
+TEST_F(DesktopUtilsTest, TheViewsAPhoneOpensAreCardsThatSaySo) {
+    skyhop::DesktopUtils utils;
+    utils.showStoreView();
+    utils.showReviewView();
+    const std::vector<skyhop::DialogRequest> open = utils.openDialogs();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].title, "Store");
+    EXPECT_EQ(open[0].message, "A phone opens this game's page in its store here.");
+    EXPECT_EQ(open[1].title, "Review");
+    for (const skyhop::DialogRequest& card : open) {
+        EXPECT_EQ(card.yes, "") << "one button";
+        EXPECT_EQ(card.no, "OK");
+        EXPECT_FALSE(card.reportsResult);
+    }
+    utils.answerOldestDialog(true);
+    utils.answerOldestDialog(false);
+    replay(utils);
+    EXPECT_TRUE(posted.empty()) << "closing a card tells the game nothing";
+}
+
 TEST_F(DesktopUtilsTest, AVideoIsShownPlayedAndClosedFromTheHostThread) {
     skyhop::DesktopUtils utils(fastAds());
     utils.showVideoAds();

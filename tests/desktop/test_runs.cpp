@@ -6,6 +6,7 @@
 #include "Managers/PLXGameManager.h"
 
 #include "base/geometry.h"
+#include "nodes/sprite_sheet.h"
 #include "base/value.h"
 #include "platform/image.h"
 #include "platform/plist.h"
@@ -14,6 +15,7 @@
 #include "platform/file_utils.h"
 #include "platform/user_default.h"
 
+#include "golden.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -144,21 +146,26 @@ kit::Color3B wallColour() {
     long n = 0;
     const std::string hd = std::string(SKYHOP_TEST_ASSETS) + "/hd/";
     for (const char* sheet : {"game_parts_2", "game_parts_3"}) {
-        kit::Dictionary* plist = kit::plist::readDictionaryFromFile(hd + sheet + ".plist");
+        const std::string text = kit::FileUtils::getInstance()->getStringFromFile(hd + sheet + ".plist");
+        kit::SpriteSheet parsed;
+        std::string error;
         kit::Image image;
-        if (!plist || !image.initWithFile(hd + sheet + ".png")) continue;
-        auto* frames = plist->objectForKeyAs<kit::Dictionary>("frames");
-        for (const char* name : {"game_wall1.png", "game_wall2.png", "game_wall3.png", "game_wall4.png"}) {
-            auto* frame = frames ? frames->objectForKeyAs<kit::Dictionary>(name) : nullptr;
-            auto* rectText = frame ? frame->objectForKeyAs<kit::String>("frame") : nullptr;
-            kit::Rect rect;
-            if (!rectText || !kit::plist::parseRect(rectText->getCString(), &rect)) continue;
-            for (int y = int(rect.origin.y); y < int(rect.origin.y + rect.size.height); y += 2) {
-                for (int x = int(rect.origin.x); x < int(rect.origin.x + rect.size.width); x += 2) {
-                    const uint8_t* p = image.getData() + (size_t(y) * image.getWidth() + x) * 4;
-                    if (p[3] != 255) continue;
-                    for (int c = 0; c < 3; ++c) sum[c] += p[c];
-                    ++n;
+        if (!kit::parseSpriteSheet(text.data(), text.size(), &parsed, &error) || !image.initWithFile(hd + sheet + ".png"))
+            continue;
+        for (const kit::SpriteSheetFrame& frame : parsed.frames) {
+            if (frame.name.rfind("game_wall", 0) != 0) continue;
+            // Opaque pixels read the same stored straight or premultiplied.
+            std::vector<kit::Rect> rects;
+            for (const kit::SpriteSheetPiece& piece : frame.pieces) rects.push_back(piece.rect);
+            if (rects.empty()) rects.push_back(frame.rect);
+            for (const kit::Rect& rect : rects) {
+                for (int y = int(rect.origin.y); y < int(rect.origin.y + rect.size.height); y += 2) {
+                    for (int x = int(rect.origin.x); x < int(rect.origin.x + rect.size.width); x += 2) {
+                        const uint8_t* p = image.getData() + (size_t(y) * image.getWidth() + x) * 4;
+                        if (p[3] != 255) continue;
+                        for (int c = 0; c < 3; ++c) sum[c] += p[c];
+                        ++n;
+                    }
                 }
             }
         }
@@ -528,6 +535,245 @@ TEST_F(SkyhopRuns, HelpIsPrintedAndSucceeds) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: skyhop", 0), 0u);
+}
+
+
+// --- host services drawn over the game, recorded sessions, phone shapes ----------------------
+
+std::vector<uint8_t> pixelsOf(const std::string& path, int* w, int* h) {
+    kit::Image image;
+    if (!image.initWithFile(path)) return {};
+    *w = image.getWidth();
+    *h = image.getHeight();
+    return std::vector<uint8_t>(image.getData(), image.getData() + size_t(*w) * size_t(*h) * 4);
+}
+
+::testing::AssertionResult looksLike(const std::string& golden, const std::string& path) {
+    int w = 0, h = 0;
+    const std::vector<uint8_t> px = pixelsOf(path, &w, &h);
+    if (px.empty()) return ::testing::AssertionFailure() << "no picture " << path;
+    kit::golden::Options opt;
+    opt.maxDiffPixels = 64;  // a software rasteriser may round a few edges differently
+    return kit::golden::matches(golden, px, w, h, opt);
+}
+
+// Records as they stand before the fifth play: its result shows the interstitial; the how-to
+// has been seen.
+void writeRecordsBeforeFifthPlay(const std::string& folder) {
+    writeRecords(folder, 0.0, false, false);
+    kit::FileUtils::getInstance()->setWritablePath(folder);
+    kit::UserDefault::purge();
+    PLXGameManager* manager = PLXGameManager::sharedInstance();
+    manager->getScoreEt(kGameModeNormal)->playCount = 4;
+    manager->saveData();
+    kit::UserDefault::purge();
+}
+
+// The frame and tick of the first "ad card KIND at F+T" log line; false when none came.
+bool adCardAt(const std::string& log, const std::string& kind, unsigned* frame, unsigned* tick) {
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("skyhop: ad card " + kind + " at (\\d+)\\+(\\d+)"))) return false;
+    *frame = unsigned(std::stoul(m[1]));
+    *tick = unsigned(std::stoul(m[2]));
+    return true;
+}
+
+TEST_F(SkyhopRuns, DialogBannersAndTheInterstitialAreDrawnInEachLanguage) {
+    // The exit question over the title (and the host's own banner under it); a short run whose
+    // result is the fifth play: the banners, the interstitial's card (its countdown and close
+    // button), then the leaderboard view with the run's best.
+    const std::string script = dir + "/services.txt";
+    const std::string toTheResult = "20 back\n40 answer no\n60 press cmm_btn_start_u.png\n90 press mode_1_btn_u.png\n"
+                                    "150 tap\n";
+    std::ofstream(script) << toTheResult << "900 end\n";
+    for (const char* lang : {"en", "ja", "ko"}) {
+        SCOPED_TRACE(lang);
+        const std::string data = dir + "/data-" + lang;
+        writeRecordsBeforeFifthPlay(data);
+        const std::string base = dir + "/" + lang;
+        Result r = run({"--headless", "--script", script, "--size", "320x568", "--lang", lang, "--seed", "3",
+                        "--shot", "30:" + base + "-exit.png"},
+                       {{"SKYHOP_DATA_DIR", data}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        unsigned frame = 0, tick = 0;
+        ASSERT_TRUE(adCardAt(r.err, "interstitial", &frame, &tick)) << r.err;
+        EXPECT_NE(r.err.find("DesktopUtils: banner shown"), std::string::npos);
+        // Again from the same records, with pictures where the first run showed the ad.
+        writeRecordsBeforeFifthPlay(data);
+        const std::string board = dir + "/board.txt";
+        std::ofstream(board) << toTheResult << frame + 30 << " leaderboard\n" << frame + 40 << " end\n";
+        r = run({"--headless", "--script", board, "--size", "320x568", "--lang", lang, "--seed", "3", "--shot",
+                 std::to_string(frame - 2) + ":" + base + "-result.png", "--shot",
+                 std::to_string(frame) + "+90:" + base + "-interstitial.png", "--shot",
+                 std::to_string(frame + 35) + ":" + base + "-leaderboard.png"},
+                {{"SKYHOP_DATA_DIR", data}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("DesktopUtils: interstitial closed"), std::string::npos);
+        for (const char* picture : {"exit", "result", "interstitial", "leaderboard"}) {
+            EXPECT_TRUE(looksLike(std::string("host_") + picture + "_" + lang, base + "-" + picture + ".png")) << picture;
+        }
+    }
+}
+
+TEST_F(SkyhopRuns, TheVideoCardClosedEarlyFailsAndOfflineTheContinueSaysSo) {
+    // Watched to the end the video continues the run; its card drawn in each language.
+    const std::string recording = dir + "/demo.txt";
+    // (Recorded small: the same 568 points high as the pictures, a quarter of their pixels.)
+    Result r = run({"--headless", "--no-draw", "--autoplay", "--seed", "7", "--size", "160x284", "--record",
+                    recording, "--frames", "4000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    unsigned frame = 0, tick = 0;
+    ASSERT_TRUE(adCardAt(r.err, "video", &frame, &tick)) << r.err;
+    EXPECT_NE(r.err.find("DesktopUtils: video watched to the end"), std::string::npos);
+    EXPECT_NE(r.err.find("the run goes on after a continue"), std::string::npos);
+    // The three languages' pictures drawn side by side (each replay draws its frames up to the card).
+    std::string together = "(";
+    for (const char* lang : {"en", "ja", "ko"}) {
+        const std::string shot = dir + "/video-" + std::string(lang) + ".png";
+        together += "SKYHOP_DATA_DIR=" + dir + "/data-" + lang + " SDL_AUDIODRIVER=dummy " + SKYHOP_EXE +
+                    " --headless --quiet --script " + recording + " --lang " + lang + " --size 320x568 --frames " +
+                    std::to_string(frame + 2) + " --shot " + std::to_string(frame + 1) + "+60:" + shot + " >/dev/null & ";
+    }
+    ASSERT_EQ(std::system((together + "wait)").c_str()), 0);
+    for (const char* lang : {"en", "ja", "ko"}) {
+        EXPECT_TRUE(looksLike(std::string("host_video_") + lang, dir + "/video-" + std::string(lang) + ".png")) << lang;
+    }
+
+    // The recording up to the card, then its close button: a failed video, and its message.
+    std::string head;
+    {
+        std::istringstream in(slurp(recording));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line[0] != '#' && line.rfind("options", 0) != 0 && std::stoul(line) >= frame) break;
+            head += line + "\n";
+        }
+    }
+    const std::string closing = dir + "/close.txt";
+    std::ofstream(closing) << head << frame + 1 << "+30 close\n" << frame + 120 << " end\n";
+    fs::remove_all(dir + "/data");
+    r = run({"--headless", "--no-draw", "--script", closing});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("DesktopUtils: video closed before its end"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("onResultVideoAds: false"), std::string::npos);
+    EXPECT_NE(r.err.find("\"No video is available right now.\\x0aPlease try again later.\" [] [OK]"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(countOf(r.err, "the run goes on after a continue"), 0u);
+
+    // Offline, the continue offer ends in the network message (and no video starts).
+    fs::remove_all(dir + "/data");
+    r = run({"--headless", "--no-draw", "--autoplay", "--seed", "7", "--size", "40x71", "--offline", "--frames", "4000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\"Could not connect.\\x0aPlease check your network connection.\" [] [OK]"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(countOf(r.err, "video starts"), 0u);
+}
+
+TEST_F(SkyhopRuns, TheExitQuestionIsAnsweredByMouseKeysAndScript) {
+    // Yes ends the program through the game's runExit; no (or the back key) leaves the title on.
+    const struct {
+        const char* answer;  // the script's line at frame 40
+        bool yes;
+    } table[] = {
+        {"40 tap 221 257", true},  // the yes button, as the mouse clicks it
+        {"40 tap 99 257", false},  // the no button
+        {"40 enter", true},
+        {"40 back", false},
+        {"40 answer yes", true},
+        {"40 answer no", false},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.answer);
+        const std::string script = dir + "/answer.txt";
+        std::ofstream(script) << "20 back\n" << c.answer << "\n90 end\n";
+        const Result r = run({"--headless", "--script", script, "--size", "320x568"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(std::string("(tag 10001) answered ") + (c.yes ? "yes" : "no")), std::string::npos) << r.err;
+        EXPECT_EQ(countOf(r.err, "DesktopUtils: runExit"), c.yes ? 1u : 0u);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.err, m, std::regex("skyhop: (\\d+) frames in")));
+        if (c.yes) {
+            EXPECT_LT(std::stoi(m[1]), 60) << "yes ends it at once";
+        } else {
+            EXPECT_EQ(m[1], "89") << "no: the title goes on to the end line";
+        }
+    }
+}
+
+TEST_F(SkyhopRuns, ARecordedSessionReplaysToTheSameFramesLinesAndPicture) {
+    // The demo through two runs (a continue, the fifth-play card does not come), recorded.
+    const std::string recording = dir + "/session.txt";
+    Result first = run({"--headless", "--autoplay", "--runs", "2", "--size", "90x160", "--record", recording,
+                        "--shots", dir + "/a", "--shots-every", "100000"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string text = slurp(recording);
+    EXPECT_NE(text.find("\noptions --seed "), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find(" answer yes\n"), std::string::npos) << "the demo's answer to the continue question";
+    fs::remove_all(dir + "/data");
+    const Result again = run({"--headless", "--script", recording, "--shots", dir + "/b", "--shots-every", "100000"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    ASSERT_FALSE(first.out.empty());
+    EXPECT_EQ(again.out, first.out);
+    const std::regex framesLine("skyhop: (\\d+) frames in");
+    std::smatch a, b;
+    ASSERT_TRUE(std::regex_search(first.err, a, framesLine));
+    ASSERT_TRUE(std::regex_search(again.err, b, framesLine));
+    EXPECT_EQ(a[1], b[1]);
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    EXPECT_EQ(pixelsOf(dir + "/a/end.png", &w1, &h1), pixelsOf(dir + "/b/end.png", &w2, &h2));
+}
+
+TEST_F(SkyhopRuns, DevicesGiveTheirLayouts) {
+    // The pause panel's buttons: 38 points higher (from the middle) on a tablet (3:4, under 480
+    // points high) than on phones; the tall phone's safe area reaches the game.
+    const std::string script = dir + "/pause.txt";
+    std::ofstream(script) << "10 press cmm_btn_start_u.png\n40 press mode_1_btn_u.png\n70 press cmm_btn_start_u.png\n"
+                             "150 press cmm_icon_pause_u.png\n220 press cmm_btn_resume_u.png\n240 end\n";
+    std::map<std::string, double> fromMiddle;
+    for (const char* device : {"9:16", "9:19.5", "3:4"}) {
+        SCOPED_TRACE(device);
+        fs::remove_all(dir + "/data");
+        const Result s = run({"--headless", "--no-draw", "--script", script, "--device", device});
+        ASSERT_EQ(s.status, 0) << s.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(s.err, m,
+                                      std::regex("cmm_btn_resume_u.png at \\(([\\d.]+), ([\\d.]+)\\) of ([\\d.]+) points high")))
+            << s.err;
+        fromMiddle[device] = std::stod(m[2]) - std::stod(m[3]) / 2.0;
+    }
+    EXPECT_NEAR(fromMiddle["3:4"] - fromMiddle["9:16"], 38.0, 0.5);
+    EXPECT_NEAR(fromMiddle["9:19.5"], fromMiddle["9:16"], 0.5);
+}
+
+TEST_F(SkyhopRuns, AWindowSessionUnderXvfbReplaysHeadless) {
+    // A real window on a virtual display, clicked through every screen by a script (title, mode
+    // select, how-to, a run, pause, resume, the result, the exit question), recorded; its
+    // recording replays headless to the same summary lines and the same last picture.
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string script = dir + "/clicks.txt", recording = dir + "/window.txt";
+    std::ofstream(script) << kToFirstRun
+                          << "150 press cmm_icon_pause_u.png\n200 press cmm_btn_resume_u.png\n260 tap\n"
+                             "700 press cmm_btn_mode_u.png\n760 press cmm_btn_top_u.png\n820 back\n850 enter\n900 end\n";
+    const std::string window = "xvfb-run -a -s '-screen 0 800x700x24' env SKYHOP_DATA_DIR=" + dir + "/wdata " +
+                               "SDL_AUDIODRIVER=dummy " + SKYHOP_EXE + " --script " + script +
+                               " --size 320x568 --seed 5 --record " + recording + " --shots " + dir +
+                               "/w --shots-every 100000 >" + dir + "/w.out 2>" + dir + "/w.err";
+    ASSERT_EQ(std::system(window.c_str()), 0) << slurp(dir + "/w.err");
+    EXPECT_NE(slurp(recording).find("recorded in a window"), std::string::npos) << slurp(dir + "/w.err");
+    const Result replay = run({"--headless", "--script", recording, "--shots", dir + "/h", "--shots-every", "100000"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const std::string windowOut = slurp(dir + "/w.out");
+    ASSERT_FALSE(windowOut.empty());
+    EXPECT_EQ(replay.out, windowOut);
+    EXPECT_NE(replay.err.find("(tag 10001) answered yes"), std::string::npos);
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    const std::vector<uint8_t> a = pixelsOf(dir + "/w/end.png", &w1, &h1), b = pixelsOf(dir + "/h/end.png", &w2, &h2);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += std::abs(int(a[i]) - int(b[i])) > 3;
+    EXPECT_LT(differing, 64u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The game's trimmed sheet frames (the big sky pictures) against their whole pictures: the stored
-// part put back on a clear picture of the source size where the offset says. Drawn the way the
+// The game's trimmed sheet frames (the big sky pictures) and frames stored in pieces (the walls
+// around their shaft, the stars) against their whole pictures: the stored part, or every piece,
+// put back on a clear picture of the source size where the offset says. Drawn the way the
 // sky draws them (faded, tinted, at fractions of a pixel as the landscape sinks), at the phone's
 // pixel scale and at half of it, both must give the same pixels: a trimmed frame drawn away from
 // where its offset puts it, or cut so that its edge filters differently, shows here. (That the
@@ -18,6 +19,7 @@
 #include "views/offscreen_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -30,9 +32,10 @@ struct Trimmed {
     std::string name;
     kit::SpriteSheetFrame frame;
     std::string texturePath;
+    bool premultiplied = false;  // the sheet stores its colours multiplied by alpha
 };
 
-/// Every frame stored trimmed in the five sheets of English.
+/// Every frame stored trimmed or in pieces in the five sheets of English.
 std::vector<Trimmed> trimmedFrames() {
     std::vector<Trimmed> out;
     kit::FileUtils* files = kit::FileUtils::getInstance();
@@ -45,34 +48,39 @@ std::vector<Trimmed> trimmedFrames() {
         EXPECT_TRUE(kit::parseSpriteSheet(text.data(), text.size(), &sheet, &error)) << plist << ": " << error;
         const std::string texture = path.substr(0, path.find_last_of('/') + 1) + sheet.textureFileName;
         for (const kit::SpriteSheetFrame& f : sheet.frames)
-            if (f.rect.size.width != f.sourceSize.width || f.rect.size.height != f.sourceSize.height)
-                out.push_back({f.name, f, texture});
+            if (!f.pieces.empty() || f.rect.size.width != f.sourceSize.width || f.rect.size.height != f.sourceSize.height)
+                out.push_back({f.name, f, texture, sheet.premultipliedAlpha});
     }
     return out;
 }
 
-/// The whole picture of a trimmed frame, premultiplied as textures from files are.
+/// The whole picture of a trimmed or pieced frame, premultiplied as textures from files are.
 kit::Texture2D* wholePicture(const Trimmed& t) {
     static std::map<std::string, kit::Image> sheets;
     kit::Image& sheet = sheets[t.texturePath];
     if (sheet.isEmpty() && !sheet.initWithFile(t.texturePath)) return nullptr;
-    const int w = int(t.frame.rect.size.width), h = int(t.frame.rect.size.height);
     const int sw = int(t.frame.sourceSize.width), sh = int(t.frame.sourceSize.height);
-    const int left = (sw - w) / 2 + int(t.frame.offset.x);
-    const int top = (sh - h) / 2 - int(t.frame.offset.y);
-    const int x0 = int(t.frame.rect.origin.x), y0 = int(t.frame.rect.origin.y);
-    EXPECT_TRUE(left >= 0 && top >= 0 && left + w <= sw && top + h <= sh) << t.name << " lies outside its picture";
-    EXPECT_TRUE(x0 + w <= sheet.getWidth() && y0 + h <= sheet.getHeight()) << t.name << " lies outside its sheet";
-    if (left < 0 || top < 0 || left + w > sw || top + h > sh || x0 + w > sheet.getWidth() || y0 + h > sheet.getHeight())
-        return nullptr;
+    std::vector<kit::SpriteSheetPiece> parts = t.frame.pieces;
+    if (parts.empty()) parts.push_back({t.frame.rect, t.frame.offset});
     std::vector<uint8_t> px(size_t(sw) * size_t(sh) * 4, 0);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* from = sheet.getData() + (size_t(y0 + y) * size_t(sheet.getWidth()) + size_t(x0)) * 4;
-        std::copy(from, from + size_t(w) * 4, &px[(size_t(top + y) * size_t(sw) + size_t(left)) * 4]);
+    for (const kit::SpriteSheetPiece& part : parts) {
+        const int w = int(part.rect.size.width), h = int(part.rect.size.height);
+        // Offsets of pieces may be half pixels (an odd margin): the sum is whole.
+        const int left = int(std::lround((sw - w) * 0.5 + part.offset.x));
+        const int top = int(std::lround((sh - h) * 0.5 - part.offset.y));
+        const int x0 = int(part.rect.origin.x), y0 = int(part.rect.origin.y);
+        EXPECT_TRUE(left >= 0 && top >= 0 && left + w <= sw && top + h <= sh) << t.name << " lies outside its picture";
+        EXPECT_TRUE(x0 + w <= sheet.getWidth() && y0 + h <= sheet.getHeight()) << t.name << " lies outside its sheet";
+        if (left < 0 || top < 0 || left + w > sw || top + h > sh || x0 + w > sheet.getWidth() || y0 + h > sheet.getHeight())
+            return nullptr;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* from = sheet.getData() + (size_t(y0 + y) * size_t(sheet.getWidth()) + size_t(x0)) * 4;
+            std::copy(from, from + size_t(w) * 4, &px[(size_t(top + y) * size_t(sw) + size_t(left)) * 4]);
+        }
     }
     kit::Image whole;
     if (!whole.initWithRawRGBA(sw, sh, px.data())) return nullptr;
-    whole.premultiplyAlpha();
+    if (!t.premultiplied) whole.premultiplyAlpha();
     return kit::Texture2D::createWithPixels(whole.getData(), sw, sh, true);
 }
 
@@ -121,6 +129,8 @@ TEST_P(TrimmedFrameTest, DrawsLikeItsWholePicture) {
     for (const Trimmed& t : trimmed) names.push_back(t.name);
     for (const char* sky : {"game_bg_gradation.png", "game_bg_white.png", "game_bg_landscape.png"})
         EXPECT_NE(std::find(names.begin(), names.end(), sky), names.end()) << sky << " is not stored trimmed";
+    for (const char* pieced : {"game_wall1.png", "game_wall4.png", "game_bg_stars.png"})
+        EXPECT_NE(std::find(names.begin(), names.end(), pieced), names.end()) << pieced << " is not stored in pieces";
 
     struct Pose {
         float x, y, scale;

@@ -4,6 +4,8 @@ import io
 import math
 import os
 import random
+import struct
+import zlib
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
@@ -276,12 +278,33 @@ def star_points(cx, cy, r_out, r_in, n=5, start=-math.pi / 2):
     return pts
 
 
+def png_bytes(img):
+    """PNG bytes of an RGBA or RGB picture: no time or text chunks, fixed compression, and every
+    row filtered by its upper neighbour ("up"), which decodes faster than the adaptive filters
+    the game would otherwise have to undo at start-up, for files about as small."""
+    if img.mode not in ("RGBA", "RGB"):
+        buf = io.BytesIO()
+        img.save(buf, format="PNG", optimize=False, compress_level=9)
+        return buf.getvalue()
+    w, h = img.size
+    above = Image.new(img.mode, (w, h))
+    above.paste(img.crop((0, 0, w, h - 1)), (0, 1))
+    rows = ImageChops.subtract_modulo(img, above).tobytes()
+    stride = w * len(img.mode)
+    raw = b"".join(b"\x02" + rows[y * stride:(y + 1) * stride] for y in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    colour = 6 if img.mode == "RGBA" else 2
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def save_png(img, path):
-    """PNG without time or text chunks, fixed compression: the same picture gives the same bytes."""
+    """Writes png_bytes(img): the same picture gives the same bytes."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    buf = io.BytesIO()
-    img.save(buf, format="PNG", optimize=False, compress_level=9)
-    write_bytes(path, buf.getvalue())
+    write_bytes(path, png_bytes(img))
 
 
 # Every file written by this run, so the generator can drop files it no longer makes.

@@ -33,13 +33,31 @@ its name.
 
 - Sprite sheets (DESIGN 5.1): frame rectangles in texture pixels, origin at the top-left corner;
   no frame is rotated; each frame has a 2-pixel border that repeats its edge pixels. Texture sides
-  are powers of two, at most 2048. A frame whose transparent margins hold at least a tenth of its
-  pixels and at least 16384 of them is stored trimmed, so those pixels are not blended every frame:
-  `frame` is the stored part, `offset` its centre minus the picture's centre in pixels with y up
-  (whole pixels), `sourceSize` the picture's size. One transparent row or column stays on each cut
-  side, so the frame draws exactly like the whole picture even at a fraction of a pixel. Every
-  other frame is untrimmed (`offset` `{0,0}`, `sourceSize` = frame size). The listing below gives
-  each picture's size, and the stored size of the trimmed ones.
+  are multiples of 16, at most 2048, as small as the packing allows (they need not be powers of
+  two: the game clamps them and makes no mipmaps). A frame whose transparent margins hold at least
+  a tenth of its pixels and at least 16384 of them is stored trimmed, so those pixels are not
+  blended every frame: `frame` is the stored part, `offset` its centre minus the picture's centre
+  in pixels with y up (whole pixels), `sourceSize` the picture's size. One transparent row or
+  column stays on each cut side, so the frame draws exactly like the whole picture even at a
+  fraction of a pixel. Every other frame is untrimmed (`offset` `{0,0}`, `sourceSize` = frame
+  size). The listing below gives each picture's size, and the stored size of the trimmed ones.
+- Pieces: a picture that is mostly clear inside (the walls around their shaft, the stars, a
+  title with clear gaps) is stored as several rectangles: instead of `frame` and `offset` its
+  entry has `pieces`, an array of dicts each with its own `frame` and `offset` (meaning as above,
+  for that piece; an offset may be a half pixel), beside `sourceSize`. The game draws one quad
+  per piece and nothing between them, so neither the texture nor the blending pays for the clear
+  parts. The pieces never overlap and cover every pixel that shows together with its clear
+  neighbours (a filtered edge reads half a texel into them), and each piece's 2-pixel border
+  holds the picture's own pixels around it (its repeated edge beyond the picture), so the pieces
+  draw exactly what the whole picture drew. At most 64 pieces a frame; cuts are chosen to store
+  the fewest pixels, a piece priced with its border and its quad.
+- Colours are stored multiplied by alpha (`c * a / 255`, rounded), as the game draws them: each
+  sheet's `metadata` says so with `premultipliedAlpha` true, and each atlas whose page is such a
+  texture with the header line `premultiplied: true`, so the game uploads them without a pass of
+  its own. A sheet or atlas without the mark holds straight colours and is premultiplied when
+  loaded. The policy icons, the font page and the confetti texture are plain straight PNGs.
+- PNG files are written with every row filtered by the row above ("up"), which the game decodes
+  faster at start-up than adaptively filtered rows.
 - Shapes (DESIGN 5.2): one fixture per wall side, made of convex counter-clockwise quads in points
   relative to the segment's bottom-left corner (the body's origin); category 1, mask 0xFFFF,
   friction 0.5. The right-side shapes lie at x 236..320 of the same segment frame, since both
@@ -109,8 +127,12 @@ def _listing(sheet_info, other_files):
         for fname in sorted(rects):
             f = rects[fname]
             trimmed = (f.w, f.h) != (f.source_w, f.source_h)
-            out.append("- `%s` %dx%d px%s" % (fname, f.source_w, f.source_h,
-                                               ", stored trimmed to %dx%d" % (f.w, f.h) if trimmed else ""))
+            if f.pieces:
+                kept = sum(p[2] * p[3] for p in f.pieces)
+                note = ", stored in %d pieces (%d%% of its pixels)" % (len(f.pieces), round(100 * kept / (f.source_w * f.source_h)))
+            else:
+                note = ", stored trimmed to %dx%d" % (f.w, f.h) if trimmed else ""
+            out.append("- `%s` %dx%d px%s" % (fname, f.source_w, f.source_h, note))
         out.append("")
     out += ["## Other files", ""]
     for path, note in other_files:

@@ -11,11 +11,13 @@ from PIL import Image, ImageDraw
 
 from . import common as C
 from . import enemy, hero
-from .sheets import pack
+from .sheets import pack, premultiplied
 
 
 def atlas_text(page, size, rects):
-    lines = [page, "size: %d, %d" % size, "format: RGBA8888", "filter: Linear, Linear", "repeat: none"]
+    # Every page (a sheet's texture or a page of its own) stores colours multiplied by alpha.
+    lines = [page, "size: %d, %d" % size, "format: RGBA8888", "filter: Linear, Linear", "repeat: none",
+             "premultiplied: true"]
     for name in sorted(rects):
         x, y, w, h = rects[name]
         lines += [name, "  xy: %d, %d" % (x, y), "  size: %d, %d" % (w, h), "  orig: %d, %d" % (w, h),
@@ -28,7 +30,7 @@ def write_atlas(out_dir, base, regions, page=None):
     (texture name, size, {region: (x, y, w, h)}), are already packed into that shared texture."""
     if page is None:
         tex, rects = pack(regions)
-        C.save_png(tex, "%s/%s.png" % (out_dir, base))
+        C.save_png(premultiplied(tex), "%s/%s.png" % (out_dir, base))
         page = (base + ".png", tex.size, rects)
     name, size, rects = page
     assert set(rects) == set(regions), base
