@@ -80,7 +80,10 @@ size_t TestOsUtils::pendingCount() {
 
 void TestOsUtils::record(const char* name, std::vector<std::string> args) {
     std::lock_guard<std::mutex> lock(callsMutex_);
-    ++counts_[name];
+    // Looked up by the bare name so a call that was seen before allocates nothing (heap tests).
+    auto counted = counts_.find(name);
+    if (counted == counts_.end()) counted = counts_.emplace(name, 0).first;
+    ++counted->second;
     if (calls_.size() >= kMaxKeptCalls) {
         calls_.pop_front();
         ++dropped_;

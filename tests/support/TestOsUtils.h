@@ -112,5 +112,5 @@ private:
     mutable std::mutex callsMutex_;
     std::deque<Call> calls_;
     size_t dropped_ = 0;
-    std::map<std::string, size_t> counts_;
+    std::map<std::string, size_t, std::less<>> counts_;
 };
