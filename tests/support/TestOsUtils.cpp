@@ -58,7 +58,8 @@ void TestOsUtils::clearCalls() {
     std::lock_guard<std::mutex> lock(callsMutex_);
     calls_.clear();
     dropped_ = 0;
-    counts_.clear();
+    // Zeroed, not erased: tests that clear every frame must not allocate the names again.
+    for (auto& count : counts_) count.second = 0;
 }
 
 void TestOsUtils::reset() {
