@@ -43,6 +43,7 @@ struct Font {
     std::vector<unsigned char> data;
     stbtt_fontinfo info;
     bool ok = false;
+    bool embolden = false;  // a regular face thickened to stand with the bold ones
 };
 
 const Font& fontOfLanguage() {
@@ -50,18 +51,27 @@ const Font& fontOfLanguage() {
     if (font) return *font;
     font = std::make_unique<Font>();
     const kit::LanguageType lang = kit::Application::getCurrentLanguage();
-    std::vector<const char*> paths;
-    // The typefaces the game's own pictures are drawn in (tools/assets), so the host's texts
-    // look like the game's.
-    if (lang == kit::LanguageType::JAPANESE) paths.push_back("/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf");
-    if (lang == kit::LanguageType::KOREAN) paths.push_back("/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf");
-    paths.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-    for (const char* path : paths) {
-        std::ifstream in(path, std::ios::binary);
+    struct Face {
+        const char* path;
+        bool embolden;
+    };
+    std::vector<Face> faces;
+    // The families the game's own pictures are drawn in (tools/assets), so the host's texts look
+    // like the game's. Japanese takes the family's proportional face: the fixed-width one spaces
+    // kana and Latin letters alike, which reads as a terminal, not as a phone's dialog.
+    if (lang == kit::LanguageType::JAPANESE) {
+        faces.push_back({"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", true});
+        faces.push_back({"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", true});
+    }
+    if (lang == kit::LanguageType::KOREAN) faces.push_back({"/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf", false});
+    faces.push_back({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", false});
+    for (const Face& face : faces) {
+        std::ifstream in(face.path, std::ios::binary);
         if (!in) continue;
         font->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (stbtt_InitFont(&font->info, font->data.data(), stbtt_GetFontOffsetForIndex(font->data.data(), 0))) {
             font->ok = true;
+            font->embolden = face.embolden;
             return *font;
         }
     }
@@ -150,7 +160,7 @@ kit::Sprite* textSprite(const std::string& text, float size, float maxWidth, kit
         widths.push_back(w);
         widest = std::max(widest, w);
     }
-    const int w = static_cast<int>(std::ceil(widest)) + 2;
+    const int w = static_cast<int>(std::ceil(widest)) + (font.embolden ? 4 : 2);
     const int h = lineHeight * static_cast<int>(lines.size()) + 2;
     std::vector<unsigned char> coverage(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     for (size_t l = 0; l < lines.size(); ++l) {
@@ -171,6 +181,14 @@ kit::Sprite* textSprite(const std::string& text, float size, float maxWidth, kit
             if (i + 1 < lines[l].size()) {
                 x += stbtt_GetCodepointKernAdvance(&font.info, cp, static_cast<int>(lines[l][i + 1])) * scale;
             }
+        }
+    }
+    if (font.embolden) {
+        // Two pixels (one point) thicker to the right: the strokes of a regular face then weigh as
+        // the bold ones do.
+        for (int y = 0; y < h; ++y) {
+            unsigned char* row = &coverage[static_cast<size_t>(y) * static_cast<size_t>(w)];
+            for (int x = w - 1; x > 0; --x) row[x] = std::max({row[x], row[x - 1], x > 1 ? row[x - 2] : row[x - 1]});
         }
     }
     std::vector<uint8_t> rgba(coverage.size() * 4);
