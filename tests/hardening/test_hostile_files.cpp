@@ -38,11 +38,17 @@ const char* const kGoodPlist =
     "  <key>x_kept</key><string>a value long enough to be cut in half</string>\n"
     "  <key>x_other</key><string>another value of the player's</string>\n</dict>\n</plist>\n";
 
-// A reader that blocks on a FIFO would hang the suite: end it with a clear failure instead.
+// A reader that blocks on a FIFO would hang the suite: end it with a clear failure instead. The
+// wait is per case (again()), so a slow build (sanitizers on a loaded machine) never trips it for
+// the sum of many good cases.
 class NoHang {
 public:
-    NoHang() { ::alarm(60); }
+    NoHang() { again(); }
     ~NoHang() { ::alarm(0); }
+    void again() { ::alarm(kSeconds); }
+
+private:
+    static constexpr unsigned kSeconds = 120;
 };
 
 std::vector<std::string> asideFiles(const std::string& dir, const std::string& name) {
@@ -77,6 +83,7 @@ protected:
 TEST_F(FileLayerTest, EveryBadFileIsRefusedWithItsReasonAndNothingBlocks) {
     const size_t limit = 4096;
     for (const HostileFile& f : hostileFiles()) {
+        noHang.again();
         if (!*f.reason) continue;  // the bytes are for the reader's parser to judge
         SCOPED_TRACE(f.kind);
         const std::string path = dir.path() + "asset.plist";
@@ -176,6 +183,7 @@ protected:
 TEST_F(StoreTest, EveryBadStoreFileIsKeptAsideWithItsReasonAndDefaultsAreUsed) {
     for (const Store& store : stores()) {
         for (const HostileFile& f : hostileFiles()) {
+            noHang.again();
             SCOPED_TRACE(std::string(store.name) + ": " + f.kind);
             for (const std::string& old : asideFiles(dir.path(), store.name)) {
                 const std::string p = dir.path() + old;
@@ -311,6 +319,7 @@ TEST_F(EssentialAssetTest, EveryBrokenEssentialFileIsNamedWithItsFault) {
         const std::string good = test_support::readFile(path);
         ASSERT_FALSE(good.empty()) << path;
         for (const HostileFile& f : hostileFiles()) {
+            noHang.again();
             SCOPED_TRACE(std::string(asset.file) + ": " + f.kind);
             ASSERT_TRUE(test_support::makeHostileFile(f, path, good, asset.limit));
             kit::ShapeCache::getInstance()->reset();
