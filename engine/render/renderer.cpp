@@ -452,6 +452,12 @@ void Renderer::flush() {
         ++stats_.drawCalls;
         stats_.quads += batch.quads;
         stats_.vertices += unsigned(batch.vertices);
+        if (!batch.key.texture) ++stats_.untexturedCalls;
+        if (batch.key.texture && stats_.textures < kMaxCountedTextures &&
+            std::find(frameTextures_, frameTextures_ + stats_.textures, batch.key.texture) ==
+                frameTextures_ + stats_.textures)
+            frameTextures_[stats_.textures++] = batch.key.texture;
+        if (capture_ && destinations_.size() == 1) capturePieces(b);
         if (hasContext_) submitBatch(b);
     }
     vertices_.clear();
@@ -459,6 +465,22 @@ void Renderer::flush() {
     batches_.clear();
     chunks_.clear();
     boxes_.clear();
+}
+
+void Renderer::capturePieces(size_t b) {
+    const Batch& batch = batches_[b];
+    for (const Chunk& c : chunks_) {
+        if (c.batch != b) continue;
+        CapturedPiece piece;
+        piece.texture = batch.key.texture;
+        piece.blend = batch.key.blend;
+        piece.shader = batch.key.shader;
+        piece.vertices.assign(vertices_.begin() + std::ptrdiff_t(c.vertexStart),
+                              vertices_.begin() + std::ptrdiff_t(c.vertexStart + c.vertexCount));
+        piece.indices.assign(indices_.begin() + std::ptrdiff_t(c.indexStart),
+                             indices_.begin() + std::ptrdiff_t(c.indexStart + c.indexCount));
+        capture_->push_back(std::move(piece));
+    }
 }
 
 void Renderer::submitBatch(size_t b) {

@@ -104,7 +104,10 @@ public:
     struct FrameStats {
         unsigned drawCalls = 0, quads = 0, vertices = 0;
         unsigned culled = 0;  ///< quads and primitives dropped wholly outside the destination
+        unsigned textures = 0;  ///< distinct textures drawn (up to kMaxCountedTextures)
+        unsigned untexturedCalls = 0;  ///< draw calls of solid colours (no texture)
     };
+    static constexpr unsigned kMaxCountedTextures = 32;
     /// Counters of the last finished frame; counted even without GL.
     FrameStats getFrameStats() const { return lastStats_; }
     /// Counters of the frame in progress (flushed batches only).
@@ -117,6 +120,17 @@ public:
     /// Whether a world-space rectangle (design points) reaches into the current destination;
     /// nodes that are costly to build skip their work when it does not.
     bool isVisible(const Rect& worldBounds) const;
+    /// One submission as it was drawn: its key and geometry (design points of the view's frame).
+    struct CapturedPiece {
+        const Texture2D* texture = nullptr;  ///< null for ShaderKind::Color
+        BlendFunc blend = {1, 0};
+        ShaderKind shader = ShaderKind::Color;
+        std::vector<V2F_C4B_T2F> vertices;
+        std::vector<uint16_t> indices;  ///< into vertices
+    };
+    /// While out is set, every submission drawn into the view's framebuffer is appended to it, in
+    /// drawing order (null: off). For benchmarks that replay the game's frames in a bare program.
+    void setCapture(std::vector<CapturedPiece>* out) { capture_ = out; }
     /// How many times GL buffer storage was allocated (glBufferData) since the process started:
     /// twice per context, never per frame.
     unsigned long getBufferAllocations() const { return bufferAllocations_; }
@@ -245,6 +259,7 @@ private:
     void applyFixedState();
     uint16_t beginPiece(size_t batch, const Box* box, size_t vertices, size_t indices, bool isQuad);
     void submitBatch(size_t batch);
+    void capturePieces(size_t batch);
     void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c);
 
     std::vector<V2F_C4B_T2F> vertices_;
@@ -257,6 +272,8 @@ private:
     std::vector<uint16_t> scratchIndices_;
     std::vector<Vec2> scratchPoints_;
     unsigned long bufferAllocations_ = 0;
+    const Texture2D* frameTextures_[kMaxCountedTextures] = {};  // distinct ones of this frame
+    std::vector<CapturedPiece>* capture_ = nullptr;
     bool plain_ = false;
     bool overrideActive_ = false;
     ShaderKind overrideKind_ = ShaderKind::TextureColor;
