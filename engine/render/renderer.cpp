@@ -458,8 +458,8 @@ void Renderer::flush() {
                 frameTextures_ + stats_.textures)
             frameTextures_[stats_.textures++] = batch.key.texture;
         if (capture_ && destinations_.size() == 1) capturePieces(b);
-        if (hasContext_) submitBatch(b);
     }
+    if (hasContext_) submitBatches();
     vertices_.clear();
     indices_.clear();
     batches_.clear();
@@ -483,65 +483,91 @@ void Renderer::capturePieces(size_t b) {
     }
 }
 
-void Renderer::submitBatch(size_t b) {
-    const Batch& batch = batches_[b];
-    GL::Program& p = gl_->programs[int(batch.key.shader)];
-    if (!p.id) return;
-    GLuint tex = 0;
-    if (batch.key.texture) {
-        tex = batch.key.texture->ensureUploaded();
-        if (!tex) return;  // a picture that cannot be uploaded draws nothing
-    }
-    // The batch's pieces in submission order, indices rebased onto the batch's first vertex.
+void Renderer::submitBatches() {
+    // Every batch's pieces go into one staging run, uploaded with one call per buffer (the
+    // driver allocates for each upload), then drawn batch by batch from their ranges. A run
+    // that would not fit the buffers is uploaded and drawn in parts.
     stagingVertices_.clear();
     stagingIndices_.clear();
-    for (const Chunk& c : chunks_) {
-        if (c.batch != b) continue;
-        const uint16_t base = uint16_t(stagingVertices_.size());
-        stagingVertices_.insert(stagingVertices_.end(), vertices_.begin() + std::ptrdiff_t(c.vertexStart),
-                                vertices_.begin() + std::ptrdiff_t(c.vertexStart + c.vertexCount));
-        for (size_t i = 0; i < c.indexCount; ++i)
-            stagingIndices_.push_back(uint16_t(base + indices_[c.indexStart + i]));
+    ranges_.clear();
+    for (size_t b = 0; b < batches_.size(); ++b) {
+        const Batch& batch = batches_[b];
+        if (batch.indices == 0) continue;
+        if (!gl_->programs[int(batch.key.shader)].id) continue;
+        if (batch.key.texture && !batch.key.texture->ensureUploaded()) continue;  // draws nothing
+        if (stagingVertices_.size() + batch.vertices > kMaxBatchVertices ||
+            stagingIndices_.size() + batch.indices > kMaxBatchIndices)
+            drawStaged();
+        // The batch's pieces in submission order, indices rebased onto the batch's first vertex.
+        DrawRange range{b, stagingVertices_.size(), stagingIndices_.size(), 0};
+        for (const Chunk& c : chunks_) {
+            if (c.batch != b) continue;
+            const uint16_t base = uint16_t(stagingVertices_.size() - range.firstVertex);
+            stagingVertices_.insert(stagingVertices_.end(), vertices_.begin() + std::ptrdiff_t(c.vertexStart),
+                                    vertices_.begin() + std::ptrdiff_t(c.vertexStart + c.vertexCount));
+            for (size_t i = 0; i < c.indexCount; ++i)
+                stagingIndices_.push_back(uint16_t(base + indices_[c.indexStart + i]));
+        }
+        range.indexCount = stagingIndices_.size() - range.firstIndex;
+        ranges_.push_back(range);
     }
+    drawStaged();
+}
 
-    glstate::useProgram(p.id);
-    if (p.projectionVersion != gl_->projectionVersion) {
-        glUniformMatrix4fv(p.mvp, 1, GL_FALSE, destinations_.back().projection);
-        p.projectionVersion = gl_->projectionVersion;
-    }
-    if (p.threshold >= 0 && p.thresholdSet != batch.key.threshold) {
-        glUniform1f(p.threshold, batch.key.threshold);
-        p.thresholdSet = batch.key.threshold;
-    }
-    if (tex) glstate::bindTexture2D(tex);
-    glstate::blendFunc(batch.key.blend.src, batch.key.blend.dst);
-
-    // Each batch goes after the last one in the buffers, from the start again when it would not
-    // fit: a region is overwritten only after the draws that read it were issued long before.
+void Renderer::drawStaged() {
     const size_t nv = stagingVertices_.size(), ni = stagingIndices_.size();
+    if (ranges_.empty() || nv == 0 || ni == 0) {
+        stagingVertices_.clear();
+        stagingIndices_.clear();
+        ranges_.clear();
+        return;
+    }
+    // Each upload goes after the last one in the buffers, from the start again when it would not
+    // fit: a region is overwritten only after the draws that read it were issued long before.
     if (gl_->vertexCursor + nv > kMaxBatchVertices) gl_->vertexCursor = 0;
     if (gl_->indexCursor + ni > kMaxBatchIndices) gl_->indexCursor = 0;
-    const size_t vertexOffset = gl_->vertexCursor * sizeof(V2F_C4B_T2F);
-    const size_t indexOffset = gl_->indexCursor * sizeof(uint16_t);
+    const size_t vertexBase = gl_->vertexCursor, indexBase = gl_->indexCursor;
     gl_->vertexCursor += nv;
     gl_->indexCursor += ni;
     glstate::bindArrayBuffer(gl_->vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(vertexOffset), GLsizeiptr(nv * sizeof(V2F_C4B_T2F)),
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(vertexBase * sizeof(V2F_C4B_T2F)), GLsizeiptr(nv * sizeof(V2F_C4B_T2F)),
                     stagingVertices_.data());
     glstate::bindElementBuffer(gl_->ibo);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(indexOffset), GLsizeiptr(ni * sizeof(uint16_t)),
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(indexBase * sizeof(uint16_t)), GLsizeiptr(ni * sizeof(uint16_t)),
                     stagingIndices_.data());
-    const bool textured = batch.key.shader != ShaderKind::Color;
-    glstate::enableVertexAttribs(true, true, textured);
-    const GLsizei stride = sizeof(V2F_C4B_T2F);
-    glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, vertices)));
-    glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, colors)));
-    if (textured)
-        glVertexAttribPointer(shaders::kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, u)));
-    glDrawElements(GL_TRIANGLES, GLsizei(ni), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset));
+
+    for (const DrawRange& r : ranges_) {
+        const Batch& batch = batches_[r.batch];
+        GL::Program& p = gl_->programs[int(batch.key.shader)];
+        glstate::useProgram(p.id);
+        if (p.projectionVersion != gl_->projectionVersion) {
+            glUniformMatrix4fv(p.mvp, 1, GL_FALSE, destinations_.back().projection);
+            p.projectionVersion = gl_->projectionVersion;
+        }
+        if (p.threshold >= 0 && p.thresholdSet != batch.key.threshold) {
+            glUniform1f(p.threshold, batch.key.threshold);
+            p.thresholdSet = batch.key.threshold;
+        }
+        if (batch.key.texture) glstate::bindTexture2D(batch.key.texture->ensureUploaded());
+        glstate::blendFunc(batch.key.blend.src, batch.key.blend.dst);
+
+        const size_t vertexOffset = (vertexBase + r.firstVertex) * sizeof(V2F_C4B_T2F);
+        const size_t indexOffset = (indexBase + r.firstIndex) * sizeof(uint16_t);
+        const bool textured = batch.key.shader != ShaderKind::Color;
+        glstate::enableVertexAttribs(true, true, textured);
+        const GLsizei stride = sizeof(V2F_C4B_T2F);
+        glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, vertices)));
+        glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, colors)));
+        if (textured)
+            glVertexAttribPointer(shaders::kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(vertexOffset + offsetof(V2F_C4B_T2F, u)));
+        glDrawElements(GL_TRIANGLES, GLsizei(r.indexCount), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset));
+    }
+    stagingVertices_.clear();
+    stagingIndices_.clear();
+    ranges_.clear();
 }
 
 // --- frames and destinations ---------------------------------------------------------------

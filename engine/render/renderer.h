@@ -10,7 +10,8 @@
 // end. Batches are drawn, in order, when the frame ends, at a state change (stencil, depth
 // writes, shader override, render target, clear) or on flush().
 // The vertex and index buffers are made once per context at their largest size and updated in
-// place.
+// place, with one upload per buffer for all the batches a flush draws (a driver may allocate for
+// every upload).
 // Without a GL context it counts draw calls, quads and vertices exactly as it would batch them
 // and draws nothing, so logic tests and benchmarks see the same figures.
 
@@ -258,7 +259,8 @@ private:
     void applyDestination();
     void applyFixedState();
     uint16_t beginPiece(size_t batch, const Box* box, size_t vertices, size_t indices, bool isQuad);
-    void submitBatch(size_t batch);
+    void submitBatches();
+    void drawStaged();
     void capturePieces(size_t batch);
     void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c);
 
@@ -267,8 +269,14 @@ private:
     std::vector<Batch> batches_;
     std::vector<Chunk> chunks_;
     std::vector<Box> boxes_;
-    std::vector<V2F_C4B_T2F> stagingVertices_;  // the batch being uploaded
+    // Where a batch lies in the staging run (vertices and indices from its start).
+    struct DrawRange {
+        size_t batch;
+        size_t firstVertex, firstIndex, indexCount;
+    };
+    std::vector<V2F_C4B_T2F> stagingVertices_;  // the batches being uploaded
     std::vector<uint16_t> stagingIndices_;
+    std::vector<DrawRange> ranges_;
     std::vector<uint16_t> scratchIndices_;
     std::vector<Vec2> scratchPoints_;
     unsigned long bufferAllocations_ = 0;
