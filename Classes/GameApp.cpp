@@ -88,8 +88,10 @@ bool GameApp::applicationDidFinishLaunching() {
     AppData::sharedInstance()->loadData();
     // 8. The sound effects.
     PLXMainManager::getSoundManager()->preloadSound();
-    // 9. The sheets in their order (their pictures decoded side by side); a sheet that cannot
-    //    be read leaves its pictures out and the game still starts.
+    // 9. The sheets in their order (their pictures decoded side by side, or taken as the asset
+    //    check decoded them); a sheet that cannot be read leaves its pictures out and the game
+    //    still starts.
+    GameAssets::handOverCheckedPictures();
     std::vector<kit::SpriteFrameCache::SheetFiles> sheets;
     for (const auto& sheet : GameAssets::kSheets) {
         const char* plist = LocalizedString(sheet.plistKey, nullptr);

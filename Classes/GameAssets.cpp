@@ -7,10 +7,16 @@
 #include "physics/shape_cache.h"
 #include "platform/file_utils.h"
 #include "platform/image.h"
+#include "render/texture2d.h"
+#include "render/texture_cache.h"
 #include "skeleton/atlas.h"
 #include "skeleton/skeleton_json.h"
 
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace GameAssets {
@@ -38,9 +44,20 @@ void useAssetFolders() { kit::FileUtils::getInstance()->setSearchResolutionsOrde
 
 namespace {
 
+// The pictures the last check decoded whole, kept for the game's own load of them.
+std::mutex g_checkedMutex;
+std::vector<kit::Texture2D::FilePicture> g_checked;
+
 struct Check {
     std::string* file;
     std::string* fault;
+    // Each picture is decoded once, by full path; the sheets' side by side.
+    struct Decoded {
+        std::future<kit::Texture2D::FilePicture> pending;
+        kit::Texture2D::FilePicture picture;
+        bool ready = false;
+    };
+    std::map<std::string, Decoded> decoded;
 
     bool fail(const std::string& name, const std::string& what) {
         const std::string full = kit::FileUtils::getInstance()->resolveForRead(name);
@@ -56,13 +73,68 @@ struct Check {
         return fail(name, reason);
     }
 
-    bool picture(const std::string& name) {
-        std::string bytes;
-        if (!read(name, kit::FileUtils::kMaxImageBytes, &bytes)) return false;
-        kit::Image image;
-        if (!image.initWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+    // Starts decoding a picture the way the texture cache would (unless it is started already);
+    // a file that cannot be read is left to picture() to report.
+    void startPicture(const std::string& name, bool premultipliedFile) {
+        const std::string full = kit::FileUtils::getInstance()->fullPathForFilename(name);
+        if (full.empty() || decoded.count(full)) return;
+        std::string bytes, reason;
+        if (!kit::FileUtils::getInstance()->readFile(name, kit::FileUtils::kMaxImageBytes, &bytes, &reason)) return;
+        launch(full, std::move(bytes), premultipliedFile);
+    }
+
+    void launch(const std::string& full, std::string bytes, bool premultipliedFile) {
+        auto decode = [full, premultipliedFile](std::string data) {
+            std::vector<uint8_t> raw(data.begin(), data.end());
+            std::string().swap(data);
+            return kit::Texture2D::readPicture(full, raw, premultipliedFile, true);
+        };
+        Decoded& d = decoded[full];
+        try {
+            d.pending = std::async(std::launch::async, decode, std::move(bytes));
+        } catch (const std::system_error&) {
+            // No thread to be had: decoded here, now.
+            d.picture = decode(std::move(bytes));
+            d.ready = true;
+        }
+    }
+
+    bool picture(const std::string& name, bool premultipliedFile) {
+        const std::string full = kit::FileUtils::getInstance()->fullPathForFilename(name);
+        auto it = full.empty() ? decoded.end() : decoded.find(full);
+        if (it == decoded.end()) {
+            std::string bytes;
+            if (!read(name, kit::FileUtils::kMaxImageBytes, &bytes)) return false;
+            launch(full, std::move(bytes), premultipliedFile);
+            it = decoded.find(full);
+        }
+        Decoded& d = it->second;
+        if (!d.ready) {
+            d.picture = d.pending.get();
+            d.ready = true;
+        }
+        if (d.picture.width <= 0 || d.picture.decodeFailed || d.picture.pixels.getData() == nullptr)
             return fail(name, "the picture cannot be decoded whole (cut or damaged)");
         return true;
+    }
+
+    // Hands the whole pictures over for the game's load (they were decoded anyway).
+    void keepPictures() {
+        std::vector<kit::Texture2D::FilePicture> pictures;
+        for (auto& [path, d] : decoded) {
+            if (!d.ready) continue;
+            if (d.picture.width > 0 && !d.picture.decodeFailed && d.picture.pixels.getData())
+                pictures.push_back(std::move(d.picture));
+        }
+        decoded.clear();
+        std::lock_guard<std::mutex> lock(g_checkedMutex);
+        g_checked = std::move(pictures);
+    }
+
+    ~Check() {
+        // A check that stopped at a fault waits for the decodes it started.
+        for (auto& [path, d] : decoded)
+            if (d.pending.valid()) d.pending.wait();
     }
 
     bool languageFile() {
@@ -79,15 +151,30 @@ struct Check {
     }
 
     bool sheets() {
-        for (const SheetKeys& keys : kSheets) {
-            const char* plist = LocalizedString(keys.plistKey, nullptr);
-            const char* texture = LocalizedString(keys.textureKey, nullptr);
-            std::string text, error;
-            if (!read(plist, kit::FileUtils::kMaxTextBytes, &text)) return false;
+        // The descriptions first, so the pictures of the sound ones decode side by side; the
+        // faults are still told in the sheets' order.
+        struct Sheet {
+            bool read = false;
+            std::string error;
             kit::SpriteSheet sheet;
-            if (!kit::parseSpriteSheet(text.data(), text.size(), &sheet, &error)) return fail(plist, error);
-            if (sheet.frames.empty()) return fail(plist, "the sheet holds no frame");
-            if (!picture(texture)) return false;
+        };
+        Sheet parsed[5];
+        for (size_t i = 0; i < 5; ++i) {
+            const char* plist = LocalizedString(kSheets[i].plistKey, nullptr);
+            std::string text, reason;
+            parsed[i].read = kit::FileUtils::getInstance()->readFile(plist, kit::FileUtils::kMaxTextBytes, &text, &reason);
+            if (!parsed[i].read) continue;
+            if (!kit::parseSpriteSheet(text.data(), text.size(), &parsed[i].sheet, &parsed[i].error)) continue;
+            if (!parsed[i].sheet.frames.empty())
+                startPicture(LocalizedString(kSheets[i].textureKey, nullptr), parsed[i].sheet.premultipliedAlpha);
+        }
+        for (size_t i = 0; i < 5; ++i) {
+            const char* plist = LocalizedString(kSheets[i].plistKey, nullptr);
+            std::string text;
+            if (!parsed[i].read && !read(plist, kit::FileUtils::kMaxTextBytes, &text)) return false;
+            if (!parsed[i].error.empty()) return fail(plist, parsed[i].error);
+            if (parsed[i].sheet.frames.empty()) return fail(plist, "the sheet holds no frame");
+            if (!picture(LocalizedString(kSheets[i].textureKey, nullptr), parsed[i].sheet.premultipliedAlpha)) return false;
         }
         return true;
     }
@@ -110,7 +197,9 @@ struct Check {
         const std::string atlasPath = kit::FileUtils::getInstance()->fullPathForFilename(atlasFile);
         const std::string folder = atlasPath.substr(0, atlasPath.find_last_of('/') + 1);
         const std::string besides = folder + atlas->getPageName();
-        if (!picture(kit::FileUtils::getInstance()->isFileExist(besides) ? besides : atlas->getPageName())) return false;
+        if (!picture(kit::FileUtils::getInstance()->isFileExist(besides) ? besides : atlas->getPageName(),
+                     atlas->isPremultiplied()))
+            return false;
         if (!read(json, kit::FileUtils::kMaxTextBytes, &text)) return false;
         if (!kit::SkeletonJson::read(text, 1.f, atlas, &error)) return fail(json, error);
         return true;
@@ -134,7 +223,17 @@ bool findBrokenEssentialAsset(std::string* file, std::string* fault) {
                        c.skeleton(kEnemySkeleton, kEnemyAtlas) && c.skeleton(kBannerStartSkeleton, kBannerAtlas) &&
                        c.skeleton(kBannerClearSkeleton, kBannerAtlas) &&
                        c.skeleton(kBannerGameoverSkeleton, kBannerAtlas) && c.font();
+    if (sound) c.keepPictures();
     return !sound;
+}
+
+void handOverCheckedPictures() {
+    std::vector<kit::Texture2D::FilePicture> pictures;
+    {
+        std::lock_guard<std::mutex> lock(g_checkedMutex);
+        pictures.swap(g_checked);
+    }
+    for (kit::Texture2D::FilePicture& picture : pictures) kit::TextureCache::getInstance()->addPrepared(std::move(picture));
 }
 
 }  // namespace GameAssets

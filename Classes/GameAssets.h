@@ -36,6 +36,12 @@ void useAssetFolders();
 /// every key of the reference language), the sheets (descriptions and whole pictures), the wall
 /// outlines, the skeletons with their atlases and page pictures, and the version font. Call it
 /// after useAssetFolders; it leaves the shape and skeleton caches filled as the game fills them.
+/// The pictures it decodes whole on the way (the sheets side by side) are kept when every asset
+/// is sound, for handOverCheckedPictures. Any thread.
 bool findBrokenEssentialAsset(std::string* file, std::string* fault);
+
+/// Gives the pictures the last sound check decoded to the texture cache, so the game's own load
+/// does not read and decode them again. GL thread, before the sheets are loaded.
+void handOverCheckedPictures();
 
 }  // namespace GameAssets

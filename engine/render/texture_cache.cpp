@@ -44,6 +44,25 @@ Texture2D* TextureCache::insert(const std::string& fullPath, Texture2D* texture)
     return texture;
 }
 
+void TextureCache::addPrepared(Texture2D::FilePicture&& picture) {
+    if (picture.path.empty() || picture.width <= 0 || picture.pixels.getData() == nullptr) return;
+    if (textures_.count(picture.path)) return;  // loaded already
+    const std::string path = picture.path;
+    prepared_[path] = std::move(picture);
+}
+
+bool TextureCache::takePrepared(const std::string& fullPath, bool premultipliedFile, Texture2D::FilePicture* out) {
+    auto it = prepared_.find(fullPath);
+    if (it == prepared_.end()) return false;
+    Texture2D::FilePicture picture = std::move(it->second);
+    prepared_.erase(it);
+    // Without a context the pixels would not be uploaded now (and a different wish means
+    // different pixels): the file is read as usual.
+    if (picture.premultipliedFile != premultipliedFile || !Renderer::getInstance()->hasContext()) return false;
+    *out = std::move(picture);
+    return true;
+}
+
 Texture2D* TextureCache::addImage(const std::string& nameOrPath, bool premultipliedFile) {
     const std::string full = resolve(nameOrPath);
     if (full.empty()) {
@@ -51,6 +70,8 @@ Texture2D* TextureCache::addImage(const std::string& nameOrPath, bool premultipl
         return nullptr;
     }
     if (Texture2D* t = cached(full, premultipliedFile)) return t;
+    Texture2D::FilePicture picture;
+    if (takePrepared(full, premultipliedFile, &picture)) return insert(full, Texture2D::createWithPicture(std::move(picture)));
     return insert(full, Texture2D::createWithFile(full, premultipliedFile));
 }
 
@@ -60,6 +81,8 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<ImageFile>& fi
     // One job for each file not in the cache yet (the first time it is named).
     struct Job {
         size_t file = 0;
+        bool prepared = false;  // handed over decoded: nothing to read
+        Texture2D::FilePicture preparedPicture;
         std::vector<uint8_t> bytes;
         std::future<Texture2D::FilePicture> picture;
     };
@@ -73,6 +96,7 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<ImageFile>& fi
         jobOf[i] = jobs.size();
         jobs.emplace_back();
         jobs.back().file = i;
+        jobs.back().prepared = takePrepared(full[i], files[i].premultipliedFile, &jobs.back().preparedPicture);
     }
     // Without a context only headers are read; nothing is worth a thread.
     const bool decode = Renderer::getInstance()->hasContext();
@@ -85,6 +109,7 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<ImageFile>& fi
     auto start = [&](size_t j) {
         if (j >= jobs.size()) return;
         Job& job = jobs[j];
+        if (job.prepared) return;
         job.bytes = image_io::readFile(full[job.file]);
         if (!decode) return;
         try {
@@ -107,7 +132,9 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<ImageFile>& fi
         }
         // Every job is started (its file read) before its turn: the window moves one by one.
         Job& job = jobs[jobOf[i]];
-        Texture2D::FilePicture picture = job.picture.valid() ? job.picture.get() : run(job);
+        Texture2D::FilePicture picture = job.prepared          ? std::move(job.preparedPicture)
+                                         : job.picture.valid() ? job.picture.get()
+                                                               : run(job);
         std::vector<uint8_t>().swap(job.bytes);
         start(jobOf[i] + window);
         out[i] = insert(full[i], Texture2D::createWithPicture(std::move(picture)));
@@ -166,6 +193,7 @@ void TextureCache::reloadAllTextures() {
 }
 
 void TextureCache::purge() {
+    prepared_.clear();
     auto all = std::move(textures_);
     textures_.clear();
     for (auto& kv : all) kv.second->release();

@@ -1,6 +1,8 @@
 #pragma once
 // Textures by full path, shared by every sprite that shows the same file.
 
+#include "render/texture2d.h"
+
 #include <cstddef>
 #include <map>
 #include <string>
@@ -29,6 +31,13 @@ public:
     /// threads where threads can be made. Every upload happens on this (the GL) thread, in
     /// the order given. One entry per file (null where addImage would give null).
     std::vector<Texture2D*> addImages(const std::vector<ImageFile>& files);
+    /// A picture decoded ahead of its first load (on any thread, handed over here on the GL
+    /// thread, e.g. by a start-up check that had to decode it anyway): the next addImage or
+    /// addImages of its full path, asked for with the same premultipliedFile, makes the texture
+    /// from these pixels instead of reading and decoding the file again. Ignored without pixels.
+    void addPrepared(Texture2D::FilePicture&& picture);
+    /// How many handed-over pictures wait for their first load.
+    size_t getPreparedCount() const { return prepared_.size(); }
     /// The cached texture of a full path (or of a name that resolves to it), else null.
     Texture2D* getTextureForKey(const std::string& fullPath) const;
     /// Drops the cache's reference to texture.
@@ -55,7 +64,10 @@ private:
     std::string resolve(const std::string& nameOrPath) const;
     Texture2D* cached(const std::string& fullPath, bool premultipliedFile) const;
     Texture2D* insert(const std::string& fullPath, Texture2D* texture);
+    // The handed-over picture of fullPath, taken out of the waiting ones (false: none fits).
+    bool takePrepared(const std::string& fullPath, bool premultipliedFile, Texture2D::FilePicture* out);
     std::map<std::string, Texture2D*> textures_;
+    std::map<std::string, Texture2D::FilePicture> prepared_;
 };
 
 }  // namespace kit
