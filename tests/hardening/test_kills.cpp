@@ -17,6 +17,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,23 @@ TEST(Kills, TheSavedTextSurvivesEveryKill) {
         lanes.push_back(lane);
     }
 
+    // The kills fall within about one start-up and run to its result panel, measured here on this
+    // build and machine: a sanitizer build on a loaded machine plays many times slower, and a
+    // window fixed for a fast build would end every process before its first save.
+    int windowMs = 700;
+    {
+        const std::string calibration = dir + "/calibration";
+        std::filesystem::create_directories(calibration);
+        test_support::writeFile(calibration + "/user_default.plist", test_support::readFile(fixture));
+        const auto start = std::chrono::steady_clock::now();
+        const hardening::Finished f = hardening::runSkyhop(
+            {"--headless", "--no-draw", "--runs", "1", "--seed", "1", "--frames", "200000"},
+            {{"SKYHOP_DATA_DIR", calibration}, {"SKYHOP_ASSETS", SKYHOP_TEST_ASSETS}}, dir, "calibration");
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        ASSERT_TRUE(f.exited && f.status == 0) << f.err;
+        windowMs = std::max(windowMs, static_cast<int>(took.count() * 3 / 2));
+    }
+
     std::mt19937 random(20261231u);
     const int kills = killsWanted();
     int killed = 0, saves = 0;
@@ -96,7 +114,7 @@ TEST(Kills, TheSavedTextSurvivesEveryKill) {
             running.push_back(std::make_unique<hardening::SkyhopProcess>(
                 args, std::map<std::string, std::string>{{"SKYHOP_DATA_DIR", lanes[i].data}, {"SKYHOP_ASSETS", SKYHOP_TEST_ASSETS}},
                 dir, "lane" + std::to_string(i)));
-            after.push_back(std::uniform_int_distribution<int>(5, 700)(random));
+            after.push_back(std::uniform_int_distribution<int>(5, windowMs)(random));
         }
         for (size_t i = 0; i < lanes.size(); ++i) {
             SCOPED_TRACE("round " + std::to_string(round) + ", lane " + std::to_string(i));
@@ -122,7 +140,7 @@ TEST(Kills, TheSavedTextSurvivesEveryKill) {
         }
     }
     EXPECT_GE(killed, kills);
-    EXPECT_GT(saves, kills) << "the kills fell where nothing was saved";
+    EXPECT_GT(saves, kills) << "the kills fell where nothing was saved (within " << windowMs << " ms of the start)";
     int plays = 0;
     for (const Lane& lane : lanes) plays += lane.plays;
     EXPECT_GT(plays, 0) << "no run reached its result panel";

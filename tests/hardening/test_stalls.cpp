@@ -30,6 +30,8 @@ protected:
         director->purge();
         director->setOpenGLView(WallClockView::create());
         director->runWithScene(kit::Scene::create());
+        // Made after the purge, which empties the autorelease pool a node made earlier sits in.
+        owner = kit::Node::create();
         owner->retain();
         director->getScheduler()->scheduleUpdate([this](float dt) { played += dt; }, owner, 0, false);
         director->mainLoop();  // the first frame after a start counts 0
@@ -46,7 +48,7 @@ protected:
         director->mainLoop();
     }
     kit::Director* director = kit::Director::getInstance();
-    kit::Node* owner = kit::Node::create();
+    kit::Node* owner = nullptr;
     float played = 0.f;
 };
 
