@@ -222,13 +222,7 @@ int run(const Options& opt) {
         if (opt.gl && counted) counting_alloc::start();
         const double t0 = seconds();
         const skyhop::DemoAction action = player.frame(director->getRunningScene(), dt);
-        if (action.tap) {
-            const int id = 0;
-            const float x = action.at.x * view->getScaleX();
-            const float y = view->getFrameSize().height - action.at.y * view->getScaleY();
-            view->handleTouchesBegin(1, &id, &x, &y);
-            view->handleTouchesEnd(1, &id, &x, &y);
-        }
+        if (action.tap) view->tapDesignPoint(action.at);
         const double t1 = seconds();
         director->mainLoop();
         const double t2 = seconds();

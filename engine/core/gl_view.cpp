@@ -71,6 +71,16 @@ Vec2 GLView::convertToDesign(float xPixels, float yPixels) const {
     return Vec2(xPixels / scaleX_, design.height - yPixels / scaleY_);
 }
 
+Vec2 GLView::convertToFrame(const Vec2& design) const {
+    return Vec2(design.x * scaleX_, frameSize_.height - design.y * scaleY_);
+}
+
+void GLView::tapDesignPoint(const Vec2& design, int id) {
+    const Vec2 at = convertToFrame(design);
+    handleTouchesBegin(1, &id, &at.x, &at.y);
+    handleTouchesEnd(1, &id, &at.x, &at.y);
+}
+
 void GLView::handleTouchesBegin(int n, const int ids[], const float xs[], const float ys[]) {
     if (touches_.capacity() < kMaxTouches) {
         touches_.reserve(kMaxTouches);

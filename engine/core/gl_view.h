@@ -53,6 +53,10 @@ public:
     float getScaleY() const { return scaleY_; }
     /// A window pixel (y down) as a design point (y up).
     Vec2 convertToDesign(float xPixels, float yPixels) const;
+    /// A design point (y up) as a window pixel (y down): where a finger on the glass touches it.
+    Vec2 convertToFrame(const Vec2& design) const;
+    /// A finger down and up at a design point, through the touch handlers as a host's would come.
+    void tapDesignPoint(const Vec2& design, int id = 0);
 
     /// Touches from the host, in window pixels (y down), sent on to the TouchDispatcher.
     void handleTouchesBegin(int n, const int ids[], const float xs[], const float ys[]);

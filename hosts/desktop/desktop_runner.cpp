@@ -344,9 +344,8 @@ void Program::hostEnter() {
 
 void Program::touch(ScriptEvent::Kind kind, float x, float y) {
     kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
-    // Design points (y up) to window pixels (y down), as a finger on the glass would give.
-    const float px = x * view->getScaleX();
-    const float py = view->getFrameSize().height - y * view->getScaleY();
+    const kit::Vec2 at = view->convertToFrame(kit::Vec2(x, y));
+    const float px = at.x, py = at.y;
     const int id = kTouchId;
     if (kind == ScriptEvent::Kind::Down) {
         view->handleTouchesBegin(1, &id, &px, &py);

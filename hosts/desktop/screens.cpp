@@ -90,14 +90,7 @@ struct Session {
         }
     }
     /// A finger down and up at a design point, through the view.
-    void tap(const kit::Vec2& at) {
-        kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
-        const float px = at.x * view->getScaleX();
-        const float py = view->getFrameSize().height - at.y * view->getScaleY();
-        const int id = 0;
-        view->handleTouchesBegin(1, &id, &px, &py);
-        view->handleTouchesEnd(1, &id, &px, &py);
-    }
+    void tap(const kit::Vec2& at) { kit::Director::getInstance()->getOpenGLView()->tapDesignPoint(at); }
     /// frames of play under the demo player's policy (touches through the jump area).
     void play(PLXGameScene* scene, unsigned n) {
         skyhop::AutoplayDriver driver(scene->getMainLayer());

@@ -108,13 +108,7 @@ TEST(SteadyHeap, APlayFrameDrivenByTheDemoPlayerAllocatesNothing) {
             TestOsUtils::instance()->clearCalls();  // the stand-in's record is the test's, not the game's
             if (measured) heap_counter::start();
             const skyhop::DemoAction action = player.frame(director->getRunningScene(), dt);
-            if (action.tap) {
-                const int id = 0;
-                const float x = action.at.x * view->getScaleX();
-                const float y = view->getFrameSize().height - action.at.y * view->getScaleY();
-                view->handleTouchesBegin(1, &id, &x, &y);
-                view->handleTouchesEnd(1, &id, &x, &y);
-            }
+            if (action.tap) view->tapDesignPoint(action.at);
             director->mainLoop();
             const long made = heap_counter::stop();
             if (!measured) continue;

@@ -135,6 +135,19 @@ TEST_F(DirectorTest, WindowPixelsBecomeDesignPointsWithYUp) {
     EXPECT_EQ(view->convertToDesign(0.f, 0.f), Vec2(0.f, 568.f));
     EXPECT_EQ(view->convertToDesign(640.f, 1136.f), Vec2(320.f, 0.f));
     EXPECT_EQ(director()->convertToGL(Vec2(320.f, 568.f)), Vec2(160.f, 284.f));
+    // And back: a design point is touched where the window shows it, on any frame shape.
+    for (const Size frame : {Size(640.f, 1136.f), Size(750.f, 1334.f), Size(1536.f, 2048.f), Size(1170.f, 2532.f)}) {
+        director()->setOpenGLView(GLView::createNull(frame));
+        director()->setDesignResolutionSize(320.f, frame.height / (frame.width / 320.f), ResolutionPolicy::FIXED_WIDTH);
+        GLView* v = director()->getOpenGLView();
+        for (const Vec2 p : {Vec2(0.f, 0.f), Vec2(160.f, 100.f), Vec2(319.5f, 30.25f)}) {
+            const Vec2 px = v->convertToFrame(p);
+            const Vec2 back = v->convertToDesign(px.x, px.y);
+            EXPECT_NEAR(back.x, p.x, 1e-3f) << frame.width << "x" << frame.height;
+            EXPECT_NEAR(back.y, p.y, 1e-3f) << frame.width << "x" << frame.height;
+        }
+        EXPECT_EQ(v->convertToFrame(Vec2(0.f, 0.f)), Vec2(0.f, frame.height)) << "the bottom left corner";
+    }
 }
 
 TEST_F(DirectorTest, ReplaceSceneTakesEffectAfterTheNextFramesUpdates) {

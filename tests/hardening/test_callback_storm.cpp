@@ -10,6 +10,7 @@
 #include "Managers/PLXGameManager.h"
 #include "Managers/PLXMainManager.h"
 #include "TestOsUtils.h"
+#include "game_fixture.h"
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "core/director.h"
@@ -102,21 +103,8 @@ TEST(CallbackStorm, EveryReservationIsReplayedOnceAndTheLoopEndsRunning) {
         });
     }
 
-    long frames = 0;
-    while (finished.load() < kThreads || os->pendingCount() > 0) {
-        kit::AutoreleasePool pool;
-        os->invokeCallback();
-        director->mainLoop();
-        if (++frames % 64 == 0) {
-            manager->stopAnimation(kControlTypeBackground);
-            manager->startAnimation(kControlTypeBackground);
-        }
-    }
+    const long frames = test_support::playWhileHostsReserve(finished, kThreads);
     for (auto& h : hosts) h.join();
-    {
-        kit::AutoreleasePool pool;
-        os->invokeCallback();
-    }
     kit::NotificationCenter::getInstance()->removeAllObservers(&observerTag);
 
     const long each = kThreads * rounds / kKinds;

@@ -7,6 +7,7 @@
 #include "Managers/PLXGameManager.h"
 #include "Managers/PLXMainManager.h"
 #include "TestOsUtils.h"
+#include "game_fixture.h"
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "core/director.h"
@@ -72,21 +73,8 @@ TEST(BridgeThreadsTest, HostThreadsReserveWhileTheGameThreadReplays) {
     }
 
     // The game thread: frames and replays until the hosts are done and nothing waits.
-    int frames = 0;
-    while (finished.load() < kThreads || os->pendingCount() > 0) {
-        kit::AutoreleasePool pool;
-        os->invokeCallback();
-        director->mainLoop();
-        if (++frames % 64 == 0) {
-            manager->stopAnimation(kControlTypeBackground);
-            manager->startAnimation(kControlTypeBackground);
-        }
-    }
+    test_support::playWhileHostsReserve(finished, kThreads);
     for (auto& h : hosts) h.join();
-    {
-        kit::AutoreleasePool pool;
-        os->invokeCallback();
-    }
     kit::NotificationCenter::getInstance()->removeAllObservers(&observerTag);
 
     const int each = kThreads * kRounds / 5;

@@ -14,14 +14,7 @@ namespace {
 using runflow_test::SceneTest;
 
 /// A touch at a design point (y up), down and up in the same frame.
-void tapAt(float x, float y) {
-    kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
-    const int id = 7;
-    const float px = x * view->getScaleX();
-    const float py = view->getFrameSize().height - y * view->getScaleY();
-    view->handleTouchesBegin(1, &id, &px, &py);
-    view->handleTouchesEnd(1, &id, &px, &py);
-}
+void tapAt(float x, float y) { kit::Director::getInstance()->getOpenGLView()->tapDesignPoint(kit::Vec2(x, y), 7); }
 
 class PanelTest : public SceneTest {
 protected:

@@ -87,14 +87,7 @@ protected:
     }
 
     // A tap on a design point through the view, as a finger would.
-    void tap(const kit::Vec2& point) {
-        kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
-        const int id = 1;
-        const float x = point.x * 2.f;
-        const float y = (kit::Director::getInstance()->getWinSize().height - point.y) * 2.f;
-        view->handleTouchesBegin(1, &id, &x, &y);
-        view->handleTouchesEnd(1, &id, &x, &y);
-    }
+    void tap(const kit::Vec2& point) { kit::Director::getInstance()->getOpenGLView()->tapDesignPoint(point, 1); }
     // The world centre of a node's content.
     static kit::Vec2 centreOf(kit::Node* node) {
         const kit::Size s = node->getContentSize();

@@ -96,14 +96,7 @@ protected:
     CoverLayer* cover() const { return scene->getCoverLayer(); }
 
     /// A touch at a design point (y up), down and up in the same frame.
-    static void tapAt(float x, float y) {
-        kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
-        const int id = 1;
-        const float px = x * view->getScaleX();
-        const float py = view->getFrameSize().height - y * view->getScaleY();
-        view->handleTouchesBegin(1, &id, &px, &py);
-        view->handleTouchesEnd(1, &id, &px, &py);
-    }
+    static void tapAt(float x, float y) { kit::Director::getInstance()->getOpenGLView()->tapDesignPoint(kit::Vec2(x, y), 1); }
 };
 
 TEST_F(RunFlowTest, BuildsEveryChildWithItsTagZOrderAndBackPointers) {
@@ -762,11 +755,10 @@ using runflow_test::SceneTest;
 void tapThroughView(float x, float y) {
     kit::GLView* view = kit::Director::getInstance()->getOpenGLView();
     const int id = 3;
-    const float px = x * view->getScaleX();
-    const float py = view->getFrameSize().height - y * view->getScaleY();
-    view->handleTouchesBegin(1, &id, &px, &py);
+    const kit::Vec2 at = view->convertToFrame(kit::Vec2(x, y));
+    view->handleTouchesBegin(1, &id, &at.x, &at.y);
     kit::Director::getInstance()->mainLoop();
-    view->handleTouchesEnd(1, &id, &px, &py);
+    view->handleTouchesEnd(1, &id, &at.x, &at.y);
 }
 
 using WholeRunFlow = SceneTest;

@@ -1,6 +1,10 @@
 #include "game_fixture.h"
 
 #include "Data/BaseData.h"
+#include "Managers/PLXGameManager.h"
+#include "Managers/PLXMainManager.h"
+#include "TestOsUtils.h"
+#include "base/autorelease_pool.h"
 #include "core/director.h"
 #include "core/gl_view.h"
 #include "nodes/sprite_frame_cache.h"
@@ -57,6 +61,25 @@ void useWritableFolder(const std::string& dir) {
     kit::FileUtils::getInstance()->setWritablePath(dir);
     kit::UserDefault::purge();
     BaseData::purgeDataDictionary();
+}
+
+long playWhileHostsReserve(const std::atomic<int>& hostsDone, int hosts) {
+    TestOsUtils* os = TestOsUtils::instance();
+    PLXGameManager* manager = PLXMainManager::getGameManager();
+    kit::Director* director = kit::Director::getInstance();
+    long frames = 0;
+    while (hostsDone.load() < hosts || os->pendingCount() > 0) {
+        kit::AutoreleasePool pool;
+        os->invokeCallback();
+        director->mainLoop();
+        if (++frames % 64 == 0) {
+            manager->stopAnimation(kControlTypeBackground);
+            manager->startAnimation(kControlTypeBackground);
+        }
+    }
+    kit::AutoreleasePool pool;
+    os->invokeCallback();
+    return frames;
 }
 
 }  // namespace test_support

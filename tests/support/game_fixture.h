@@ -2,6 +2,7 @@
 // What the game's suites and benchmarks set up the same way: the shipped assets and sheets, and a
 // private writable folder for the saved records.
 
+#include <atomic>
 #include <string>
 
 namespace test_support {
@@ -25,5 +26,10 @@ void useGameScreen();
 /// Points the writable folder at dir and forgets the settings store and the key/value dictionary,
 /// so both are read again from dir.
 void useWritableFolder(const std::string& dir);
+
+/// The game thread's side of a storm of host callbacks: frames and replays until hostsDone has
+/// reached hosts and nothing waits, with the loop stopped and restarted for the background every
+/// 64 frames; then the last replay. Returns the frames played.
+long playWhileHostsReserve(const std::atomic<int>& hostsDone, int hosts);
 
 }  // namespace test_support
