@@ -702,9 +702,10 @@ TEST_F(SkyhopRuns, TheExitQuestionIsAnsweredByMouseKeysAndScript) {
 }
 
 TEST_F(SkyhopRuns, ARecordedSessionReplaysToTheSameFramesLinesAndPicture) {
-    // The demo through two runs (a continue, the fifth-play card does not come), recorded.
+    // The demo through two runs (a continue, the fifth-play card does not come), recorded. Seed 4
+    // passes 100 m in few frames, so the continue question comes (unseeded, two short runs skip it).
     const std::string recording = dir + "/session.txt";
-    Result first = run({"--headless", "--autoplay", "--runs", "2", "--size", "90x160", "--record", recording,
+    Result first = run({"--headless", "--autoplay", "--runs", "2", "--seed", "4", "--size", "90x160", "--record", recording,
                         "--shots", dir + "/a", "--shots-every", "100000"});
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string text = slurp(recording);
