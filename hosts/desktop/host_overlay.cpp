@@ -283,7 +283,9 @@ void HostOverlay::showBanners(const HostScreen& screen) {
     bannersKey_ = key;
     kit::Node* part = freshPart(banners_, 1);
     // Strips from the bottom of the safe area up: the bottom banner (or the host's own, where a
-    // phone puts it when no ad banner is up), then the result banner above it.
+    // phone puts it when no ad banner is up), then the result banner above it. The two bottom
+    // banners share one slot: the screens leave room for one strip, and two stacked would cover
+    // the title's buttons (the ad banner stays up when a run goes back to the title).
     float y = screen.safeArea.bottom;
     auto strip = [&](HostText label, kit::Color4B fill, kit::Color3B ink, bool adMark) {
         box(part, kit::Color4B(0, 0, 0, 90), 0.f, y + kBannerHeight - 1.f, screen_.width, 1.f);
@@ -297,7 +299,7 @@ void HostOverlay::showBanners(const HostScreen& screen) {
         y += kBannerHeight;
     };
     if (screen.banner) strip(HostText::Banner, kit::Color4B(236, 238, 242, 255), kit::Color3B(60, 64, 80), true);
-    if (screen.myBanner) strip(HostText::MyBanner, kit::Color4B(255, 170, 70, 255), kit::Color3B(90, 40, 0), false);
+    if (screen.myBanner && !screen.banner) strip(HostText::MyBanner, kit::Color4B(255, 170, 70, 255), kit::Color3B(90, 40, 0), false);
     if (screen.resultBanner)
         strip(HostText::ResultBanner, kit::Color4B(60, 110, 200, 255), kit::Color3B(255, 255, 255), true);
 }

@@ -1,6 +1,7 @@
 // The desktop platform bridge: its files in the writable folder, its dialogs, and the simulated
 // ads whose host thread reports back through the same reservations a phone's host uses.
 #include "desktop_utils.h"
+#include "host_overlay.h"
 
 #include "Data/AdsData.h"
 #include "Data/AppData.h"
@@ -14,12 +15,14 @@
 #include "base/log.h"
 #include "core/director.h"
 #include "core/notification_center.h"
+#include "nodes/layer_color.h"
 #include "platform/file_utils.h"
 
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -573,6 +576,55 @@ TEST_F(DesktopUtilsTest, SteppedHostTellsAStuckAdFromAPlayingOne) {
     EXPECT_TRUE(host.utils.isAdProgressing(120));
     EXPECT_EQ(host.seen, (Seen{{123, NOTIFICATION_START_VIDEO_ADS}}));
     host.utils.shutdown();
+}
+
+}  // namespace
+
+// The banner strips drawn over the game: the ad banner and the host's own share the bottom slot
+// (the screens leave room for one strip; after a run the ad banner is still up on the title, and
+// two stacked strips covered its buttons); the result banner goes above it.
+namespace {
+
+float topOfStrips(kit::Node* node) {
+    float top = 0.f;
+    for (kit::Node* child : node->getChildren()) {
+        if (auto* box = dynamic_cast<kit::LayerColor*>(child)) {
+            top = std::max(top, box->getPosition().y + box->getContentSize().height);
+        }
+        top = std::max(top, topOfStrips(child));
+    }
+    return top;
+}
+
+TEST(HostOverlayBanners, TheTwoBottomBannersShareOneSlotAndTheResultBannerGoesAbove) {
+    kit::setLogToStderr(false);
+    using skyhop::HostOverlay;
+    using skyhop::HostScreen;
+    const float strip = HostOverlay::kBannerHeight;
+    struct Case {
+        bool banner, myBanner, result;
+        float bottomInset;
+        float top;  // of the highest strip
+    } cases[] = {
+        {false, false, false, 0.f, 0.f},         {true, false, false, 0.f, strip},
+        {false, true, false, 0.f, strip},        {true, true, false, 0.f, strip},
+        {true, true, true, 0.f, 2 * strip},      {false, false, true, 0.f, strip},
+        {true, true, false, 34.f, 34.f + strip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.banner) + std::to_string(c.myBanner) + std::to_string(c.result) + " inset " +
+                     std::to_string(c.bottomInset));
+        kit::AutoreleasePool pool;
+        HostOverlay* overlay = HostOverlay::create(kit::Size(320.f, 568.f), nullptr, nullptr);
+        ASSERT_NE(overlay, nullptr);
+        HostScreen screen;
+        screen.banner = c.banner;
+        screen.myBanner = c.myBanner;
+        screen.resultBanner = c.result;
+        screen.safeArea.bottom = c.bottomInset;
+        overlay->show(screen);
+        EXPECT_FLOAT_EQ(topOfStrips(overlay), c.top);
+    }
 }
 
 }  // namespace
