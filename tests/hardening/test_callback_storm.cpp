@@ -84,21 +84,8 @@ TEST(CallbackStorm, EveryReservationIsReplayedOnceAndTheLoopEndsRunning) {
     std::atomic<int> finished{0};
     std::vector<std::thread> hosts;
     for (int t = 0; t < kThreads; ++t) {
-        hosts.emplace_back([t, os, manager, rounds, &finished] {
-            for (long r = 0; r < rounds; ++r) {
-                switch (r % kKinds) {
-                case 0: os->reserveResultDialog(static_cast<long>(t) * 100000000L + r, r % 2 == 1); break;
-                case 1: os->reserveCallback(kCallbackShowVideoAds); break;
-                case 2: os->reserveResultVideoAds(r % 3 == 0); break;
-                case 3: os->reserveCallback(kCallbackCloseVideoAds); break;
-                case 4:
-                    os->reserveCallback(kCallbackCloseAdsInterstitial);
-                    manager->stopAnimation(kControlTypeAds);
-                    manager->startAnimation(kControlTypeAds);
-                    break;
-                case 5: os->reserveCallback(kCallbackSubmitRankData); break;
-                }
-            }
+        hosts.emplace_back([t, rounds, &finished] {
+            for (long r = 0; r < rounds; ++r) test_support::reserveStormEntry(t, r, kKinds);
             ++finished;
         });
     }

@@ -54,20 +54,8 @@ TEST(BridgeThreadsTest, HostThreadsReserveWhileTheGameThreadReplays) {
     std::atomic<int> finished{0};
     std::vector<std::thread> hosts;
     for (int t = 0; t < kThreads; ++t) {
-        hosts.emplace_back([t, os, manager, &finished] {
-            for (int r = 0; r < kRounds; ++r) {
-                switch (r % 5) {
-                case 0: os->reserveResultDialog(static_cast<long>(t) * 100000 + r, r % 2 == 1); break;
-                case 1: os->reserveCallback(kCallbackShowVideoAds); break;
-                case 2: os->reserveResultVideoAds(r % 3 == 0); break;
-                case 3: os->reserveCallback(kCallbackCloseVideoAds); break;
-                case 4:
-                    os->reserveCallback(kCallbackCloseAdsInterstitial);
-                    manager->stopAnimation(kControlTypeAds);
-                    manager->startAnimation(kControlTypeAds);
-                    break;
-                }
-            }
+        hosts.emplace_back([t, &finished] {
+            for (int r = 0; r < kRounds; ++r) test_support::reserveStormEntry(t, r, 5);
             ++finished;
         });
     }

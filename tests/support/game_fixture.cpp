@@ -63,6 +63,23 @@ void useWritableFolder(const std::string& dir) {
     BaseData::purgeDataDictionary();
 }
 
+void reserveStormEntry(int thread, long round, int kinds) {
+    TestOsUtils* os = TestOsUtils::instance();
+    PLXGameManager* manager = PLXMainManager::getGameManager();
+    switch (round % kinds) {
+    case 0: os->reserveResultDialog(static_cast<long>(thread) * 100000000L + round, round % 2 == 1); break;
+    case 1: os->reserveCallback(kCallbackShowVideoAds); break;
+    case 2: os->reserveResultVideoAds(round % 3 == 0); break;
+    case 3: os->reserveCallback(kCallbackCloseVideoAds); break;
+    case 4:
+        os->reserveCallback(kCallbackCloseAdsInterstitial);
+        manager->stopAnimation(kControlTypeAds);
+        manager->startAnimation(kControlTypeAds);
+        break;
+    default: os->reserveCallback(kCallbackSubmitRankData); break;
+    }
+}
+
 long playWhileHostsReserve(const std::atomic<int>& hostsDone, int hosts) {
     TestOsUtils* os = TestOsUtils::instance();
     PLXGameManager* manager = PLXMainManager::getGameManager();

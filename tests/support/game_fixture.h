@@ -27,6 +27,12 @@ void useGameScreen();
 /// so both are read again from dir.
 void useWritableFolder(const std::string& dir);
 
+/// A host thread's reservation number `round` in a storm over `kinds` kinds, in turn: a dialog
+/// answer (its tag tells thread and round apart), a video shown, a video result, a video closed,
+/// an interstitial closed with the loop stopped and restarted as a host does, and with 6 kinds a
+/// leaderboard entry.
+void reserveStormEntry(int thread, long round, int kinds);
+
 /// The game thread's side of a storm of host callbacks: frames and replays until hostsDone has
 /// reached hosts and nothing waits, with the loop stopped and restarted for the background every
 /// 64 frames; then the last replay. Returns the frames played.
