@@ -13,6 +13,7 @@
 #include "skeleton/skeleton_json.h"
 
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,10 +85,9 @@ struct Check {
     }
 
     void launch(const std::string& full, std::string bytes, bool premultipliedFile) {
-        auto decode = [full, premultipliedFile](std::string data) {
-            std::vector<uint8_t> raw(data.begin(), data.end());
-            std::string().swap(data);
-            return kit::Texture2D::readPicture(full, raw, premultipliedFile, true);
+        auto decode = [full, premultipliedFile](const std::string& data) {
+            return kit::Texture2D::readPicture(full, reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                                               premultipliedFile, true);
         };
         Decoded& d = decoded[full];
         try {
@@ -158,8 +158,9 @@ struct Check {
             std::string error;
             kit::SpriteSheet sheet;
         };
-        Sheet parsed[5];
-        for (size_t i = 0; i < 5; ++i) {
+        constexpr size_t kCount = std::size(kSheets);
+        Sheet parsed[kCount];
+        for (size_t i = 0; i < kCount; ++i) {
             const char* plist = LocalizedString(kSheets[i].plistKey, nullptr);
             std::string text, reason;
             parsed[i].read = kit::FileUtils::getInstance()->readFile(plist, kit::FileUtils::kMaxTextBytes, &text, &reason);
@@ -168,7 +169,7 @@ struct Check {
             if (!parsed[i].sheet.frames.empty())
                 startPicture(LocalizedString(kSheets[i].textureKey, nullptr), parsed[i].sheet.premultipliedAlpha);
         }
-        for (size_t i = 0; i < 5; ++i) {
+        for (size_t i = 0; i < kCount; ++i) {
             const char* plist = LocalizedString(kSheets[i].plistKey, nullptr);
             std::string text;
             if (!parsed[i].read && !read(plist, kit::FileUtils::kMaxTextBytes, &text)) return false;
@@ -217,7 +218,7 @@ struct Check {
 }  // namespace
 
 bool findBrokenEssentialAsset(std::string* file, std::string* fault) {
-    Check c{file, fault};
+    Check c{file, fault, {}};
     // The language file first: it names the sheets.
     const bool sound = c.languageFile() && c.sheets() && c.wallShapes() && c.skeleton(kPlayerSkeleton, kPlayerAtlas) &&
                        c.skeleton(kEnemySkeleton, kEnemyAtlas) && c.skeleton(kBannerStartSkeleton, kBannerAtlas) &&

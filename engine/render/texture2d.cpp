@@ -31,18 +31,18 @@ Texture2D::~Texture2D() {
 
 std::vector<Texture2D*> Texture2D::liveTextures() { return registry(); }
 
-Texture2D::FilePicture Texture2D::readPicture(const std::string& fullPath, const std::vector<uint8_t>& bytes,
+Texture2D::FilePicture Texture2D::readPicture(const std::string& fullPath, const uint8_t* bytes, size_t size,
                                               bool premultipliedFile, bool decode) {
     FilePicture p;
     p.path = fullPath;
     p.premultipliedFile = premultipliedFile;
     int w = 0, h = 0;
-    if (!image_io::readSize(bytes.data(), bytes.size(), w, h)) return p;
+    if (!image_io::readSize(bytes, size, w, h)) return p;
     p.width = w;
     p.height = h;
     if (!decode) return p;
     // Decoded straight into the image (the decoder's own buffer) and premultiplied in place.
-    if (!p.pixels.initWithData(bytes.data(), bytes.size()) || p.pixels.getWidth() != w || p.pixels.getHeight() != h) {
+    if (!p.pixels.initWithData(bytes, size) || p.pixels.getWidth() != w || p.pixels.getHeight() != h) {
         p.pixels.clear();
         p.decodeFailed = true;
         return p;

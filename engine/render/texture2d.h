@@ -33,8 +33,12 @@ public:
     };
     /// Reads the header of bytes and, when decode is set, decodes them and premultiplies the
     /// colours unless the file has them so already. Thread-safe.
-    static FilePicture readPicture(const std::string& fullPath, const std::vector<uint8_t>& bytes,
+    static FilePicture readPicture(const std::string& fullPath, const uint8_t* bytes, size_t size,
                                    bool premultipliedFile, bool decode);
+    static FilePicture readPicture(const std::string& fullPath, const std::vector<uint8_t>& bytes,
+                                   bool premultipliedFile, bool decode) {
+        return readPicture(fullPath, bytes.data(), bytes.size(), premultipliedFile, decode);
+    }
     /// The texture of a prepared picture (uploaded when there is a context and pixels); null if
     /// it is no picture. Logs what readPicture found wrong. GL thread.
     static Texture2D* createWithPicture(FilePicture&& picture);
