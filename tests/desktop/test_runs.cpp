@@ -421,7 +421,9 @@ TEST_F(SkyhopRuns, SixRunsGoOnThroughTheResultPanelWithTheFifthPlayInterstitial)
     const long continues = long(countOf(r.err, "skyhop: the run goes on after a continue"));
     EXPECT_LE(continues, 1);
     EXPECT_EQ(std::count(screens.begin(), screens.end(), "ResultScoreHardView"), 6 + continues);
-    if (continues == 1) EXPECT_EQ(countOf(r.err, "(tag 101) answered yes"), 1u);
+    if (continues == 1) {
+        EXPECT_EQ(countOf(r.err, "(tag 101) answered yes"), 1u);
+    }
     EXPECT_EQ(countOf(r.err, "(tag 10001)"), 0u) << "nobody pressed back";
 }
 

@@ -241,7 +241,9 @@ TEST_F(ClipRect, TheAlphaThresholdAppliesToTheStencilNodesWholeSubtree) {
         EXPECT_TRUE(near(atPoint(px, 30, 90), shown)) << threshold;
         // Alpha 0.25 counts without a test (1) and above 0.1, not at 0.5.
         EXPECT_TRUE(near(atPoint(px, 90, 90), threshold == 0.5f ? kBlack : shown)) << threshold;
-        if (threshold == 0.5f) EXPECT_TRUE(kit::golden::matches("cliprect_alpha", px, kW, kH));
+        if (threshold == 0.5f) {
+            EXPECT_TRUE(kit::golden::matches("cliprect_alpha", px, kW, kH));
+        }
         kit::Director::getInstance()->purge();
     }
 }

@@ -226,8 +226,9 @@ TEST_F(SheetStorageTest, PiecesDrawWhatTheWholePictureDrew) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < pic.w && ny < pic.h)
+                    if (nx >= 0 && ny >= 0 && nx < pic.w && ny < pic.h) {
                         ASSERT_EQ(pic.at(nx, ny)[3], 0) << "left out: " << x << "," << y;
+                    }
                 }
         }
     EXPECT_LT(covered, size_t(pic.w * pic.h) * 3 / 4) << "the pieces spare the clear shaft";
