@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,10 +48,12 @@ struct Font {
 };
 
 const Font& fontOfLanguage() {
-    static std::unique_ptr<Font> font;
+    // One per language (a test draws the texts of every language in one process).
+    static std::map<kit::LanguageType, std::unique_ptr<Font>> fonts;
+    const kit::LanguageType lang = kit::Application::getCurrentLanguage();
+    std::unique_ptr<Font>& font = fonts[lang];
     if (font) return *font;
     font = std::make_unique<Font>();
-    const kit::LanguageType lang = kit::Application::getCurrentLanguage();
     struct Face {
         const char* path;
         bool embolden;
@@ -115,6 +118,13 @@ std::vector<std::vector<uint32_t>> wrap(const Font& font, float scale, const std
         const float w = advance * scale;
         std::vector<uint32_t>& line = lines.back();
         if (width + w > maxWidth && !line.empty()) {
+            if (cp == ' ') {
+                // The line breaks at this very space: the words before it all fit.
+                lines.emplace_back();
+                width = 0.f;
+                lastSpace = std::string::npos;
+                continue;
+            }
             std::vector<uint32_t> carry;
             if (lastSpace != std::string::npos) {
                 carry.assign(line.begin() + static_cast<long>(lastSpace) + 1, line.end());
@@ -127,7 +137,6 @@ std::vector<std::vector<uint32_t>> wrap(const Font& font, float scale, const std
                 width += advance * scale;
             }
             lastSpace = std::string::npos;
-            if (cp == ' ') continue;
         }
         if (cp == ' ') lastSpace = lines.back().size();
         lines.back().push_back(cp);
@@ -135,6 +144,28 @@ std::vector<std::vector<uint32_t>> wrap(const Font& font, float scale, const std
         width += advance * scale;
     }
     return lines;
+}
+
+std::string utf8(const std::vector<uint32_t>& line) {
+    std::string out;
+    for (uint32_t cp : line) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
 }
 
 // A sprite of text in colour, centred lines no wider than maxWidth points; an empty sprite when no
@@ -223,6 +254,15 @@ kit::Sprite* text(kit::Node* parent, const std::string& s, float size, float max
 }
 
 }  // namespace
+
+std::vector<std::string> hostTextLines(const std::string& text, float size, float maxWidth) {
+    const Font& font = fontOfLanguage();
+    if (!font.ok || text.empty()) return {};
+    const float scale = stbtt_ScaleForPixelHeight(&font.info, size * kPixelsPerPoint);
+    std::vector<std::string> lines;
+    for (const auto& line : wrap(font, scale, codepoints(text), maxWidth * kPixelsPerPoint)) lines.push_back(utf8(line));
+    return lines;
+}
 
 HostScreen HostScreen::of(const DesktopUtils& host) {
     HostScreen s;

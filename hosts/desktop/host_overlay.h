@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace skyhop {
 
@@ -30,6 +31,10 @@ struct HostScreen {
     /// The host's screen now.
     static HostScreen of(const DesktopUtils& host);
 };
+
+/// The lines (UTF-8) a text of the host is drawn in at size points, no wider than maxWidth points,
+/// in the current language's face; empty when no font is there.
+std::vector<std::string> hostTextLines(const std::string& text, float size, float maxWidth);
 
 class HostOverlay : public kit::Layer {
 public:
