@@ -1,6 +1,5 @@
 #include "audio/audio_engine.h"
 
-#include "audio/sdl_mixer_audio_backend.h"
 #include "audio/silent_audio_backend.h"
 #include "platform/file_utils.h"
 
@@ -31,13 +30,16 @@ void AudioEngine::end() {
 
 AudioBackend* AudioEngine::backend() {
     if (!backend_) {
-        backend_ = std::make_unique<SdlMixerAudioBackend>();
+        // No host chose a player: nothing sounds.
+        backend_ = std::make_unique<SilentAudioBackend>();
         backend_->setInitialVolumes(effectsVolume_, musicVolume_);
     }
     return backend_.get();
 }
 
 AudioBackend* AudioEngine::getBackend() { return backend(); }
+
+bool AudioEngine::hasBackend() const { return backend_ != nullptr; }
 
 void AudioEngine::useBackend(std::unique_ptr<AudioBackend> next) {
     if (!next) next = std::make_unique<SilentAudioBackend>();

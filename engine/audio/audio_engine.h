@@ -1,6 +1,7 @@
 #pragma once
 // Sound effects and background music for the game. Names are resolved through FileUtils; the
-// work is done by a backend: SDL_mixer by default, silent, or recording (tests).
+// work is done by the backend the host hands it (SDL_mixer on the desktop, kit.KitSound on a
+// phone, recording in tests); until a host chooses one, nothing sounds.
 
 #include "audio/audio_backend.h"
 
@@ -11,7 +12,7 @@ namespace kit {
 
 class AudioEngine {
 public:
-    /// The shared engine. Its first backend is SDL_mixer unless the host chose another through useBackend.
+    /// The shared engine. It is silent until the host chooses a backend through useBackend.
     static AudioEngine* getInstance();
     /// Destroys the shared engine and closes its device (the next getInstance starts afresh).
     static void end();
@@ -48,6 +49,8 @@ public:
     void useBackend(std::unique_ptr<AudioBackend> backend);
     /// The backend in use.
     AudioBackend* getBackend();
+    /// Whether a backend is in use already (chosen by a host, or the silent one after a first call).
+    bool hasBackend() const;
 
 private:
     AudioEngine() = default;

@@ -19,6 +19,7 @@
 #include "Utils/Utils.h"
 
 #include "audio/audio_engine.h"
+#include "audio/sdl_mixer_audio_backend.h"
 #include "audio/silent_audio_backend.h"
 #include "base/log.h"
 #include "core/application.h"
@@ -714,8 +715,11 @@ int Program::run(double startedAt) {
     DesktopUtils::configureShared(config);
     utils_ = DesktopUtils::sharedInstance();
 
-    // Off-screen there is nobody to listen.
-    if (headless_) kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
+    // Off-screen there is nobody to listen; a window plays through SDL_mixer unless the host's
+    // environment asked for silence already.
+    kit::AudioEngine* audio = kit::AudioEngine::getInstance();
+    if (headless_) audio->useBackend(std::make_unique<kit::SilentAudioBackend>());
+    else if (!audio->hasBackend()) audio->useBackend(std::make_unique<kit::SdlMixerAudioBackend>());
 
     // A broken file the game cannot do without is refused before the game starts, not played
     // around. The check reads and decodes while the view is made (nothing else touches the
