@@ -342,7 +342,10 @@ void autoplayObserve(const PLXGameMainLayer& layer, float worldTime, AutoplayVie
     // A fresh view whose lists keep their storage.
     std::vector<AutoplayObstacle> obstacles = std::move(v.obstacles);
     std::vector<float> left = std::move(v.leftWall), right = std::move(v.rightWall);
+    std::shared_ptr<AutoplayWallCache> cache = std::move(v.wallCache);
     v = AutoplayView();
+    if (!cache) cache = std::make_shared<AutoplayWallCache>();
+    v.wallCache = cache;
     obstacles.clear();
     if (obstacles.capacity() < 64) obstacles.reserve(64);  // more pieces than a screen ever shows
     left.clear();
@@ -396,10 +399,33 @@ void autoplayObserve(const PLXGameMainLayer& layer, float worldTime, AutoplayVie
     v.leftWall.reserve(static_cast<size_t>(std::max(samples, 0)));
     v.rightWall.reserve(static_cast<size_t>(std::max(samples, 0)));
     const float mid = v.screenWidth * 0.5f;
+    // A wall built or released changes the edges: measured again.
+    auto ends = [](const kit::Vector<PLXB2Sprite*>& walls, long* out) {
+        out[0] = static_cast<long>(walls.size());
+        out[1] = walls.empty() || !walls.front() ? 0 : walls.front()->getIdentifier();
+        out[2] = walls.empty() || !walls.back() ? 0 : walls.back()->getIdentifier();
+    };
+    long signature[6];
+    ends(layer.leftWalls, signature);
+    ends(layer.rightWalls, signature + 3);
+    if (cache->layer != &layer || !std::equal(signature, signature + 6, cache->signature)) {
+        cache->layer = &layer;
+        std::copy(signature, signature + 6, cache->signature);
+        for (AutoplayWallCache::Entry& e : cache->entries) e.index = AutoplayWallCache::kEmpty;
+    }
+    const long first = std::lround(v.wallBaseY / v.wallStep);
     for (int i = 0; i < samples; ++i) {
-        const float y = v.wallBaseY + static_cast<float>(i) * v.wallStep;
-        v.leftWall.push_back(wallEdge(layer.leftWalls, y, mid, -1.f));
-        v.rightWall.push_back(wallEdge(layer.rightWalls, y, mid, v.screenWidth + 1.f));
+        const long index = first + i;
+        AutoplayWallCache::Entry& e = cache->entries[static_cast<size_t>(index) % AutoplayWallCache::kSize];
+        if (e.index != index) {
+            const float y = v.wallBaseY + static_cast<float>(i) * v.wallStep;
+            e.index = index;
+            e.left = wallEdge(layer.leftWalls, y, mid, -1.f);
+            e.right = wallEdge(layer.rightWalls, y, mid, v.screenWidth + 1.f);
+            ++cache->measured;
+        }
+        v.leftWall.push_back(e.left);
+        v.rightWall.push_back(e.right);
     }
 }
 

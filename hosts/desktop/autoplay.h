@@ -5,7 +5,9 @@
 // jump area (demo_player.h); tests of the play field alone act on the field's own touch entry
 // points (startGame, setJump), exactly as the head-up display does.
 
+#include <climits>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,23 @@ struct AutoplayObstacle {
     float halfWidth = 0.f; ///< points (the radius for an enemy)
     float halfHeight = 0.f;
     bool mirrored = false; ///< a needle on the right side (it faces left)
+};
+
+/// The walls' inner edges as already measured, by sample height. The walls are fixed rock: an edge
+/// measured once stays true until the field builds or releases a wall, so only the samples that
+/// come into view are measured (ray casts against every wall fixture) instead of every sample in
+/// every frame. One cache is for one play field.
+struct AutoplayWallCache {
+    static constexpr size_t kSize = 1024;  ///< samples kept (8 screens at 8 points a sample)
+    static constexpr long kEmpty = LONG_MIN;
+    struct Entry {
+        long index = kEmpty;  ///< sample index (height / step)
+        float left = 0.f, right = 0.f;
+    };
+    const PLXGameMainLayer* layer = nullptr;
+    long signature[6] = {};  ///< the wall lists it was measured with: counts, first and last ids
+    Entry entries[kSize];
+    unsigned measured = 0;   ///< samples measured so far (cast, not taken from the cache)
 };
 
 /// What the player sees in one frame. Positions are layer coordinates in points; the screen shows
@@ -47,6 +66,8 @@ struct AutoplayView {
     float wallBaseY = 0.f;
     float wallStep = 8.f;
     std::vector<float> leftWall, rightWall;
+    /// Kept across refills of the view (see AutoplayWallCache): a fresh view for a new field.
+    std::shared_ptr<AutoplayWallCache> wallCache;
 };
 
 /// The policy: one decision per frame.
@@ -99,7 +120,8 @@ private:
 };
 
 /// Fills view with what a player sees of a play field (only what is on screen or known to a
-/// player); view's lists are refilled in place, keeping their storage.
+/// player); view's lists are refilled in place, keeping their storage, and its wall cache is kept
+/// (made on the first call).
 void autoplayObserve(const PLXGameMainLayer& layer, float worldTime, AutoplayView& view);
 
 /// Watches one play field: one decision per frame.
