@@ -42,6 +42,10 @@ const char* const kCoverPicture = "cmm_indicator.png";
 constexpr unsigned kRetapFrames = 120;
 // The first result at least this high takes the continue it offers, metres.
 constexpr double kContinueHeight = 100.0;
+// After a continue tap the panel is left alone until the run goes on: the game waits half a
+// second after a granted video. Only when the panel has stood this many frames with nothing over
+// it (the video failed, or a message came instead) does the player carry on.
+constexpr unsigned kContinueWaitFrames = 60;
 
 const kit::SpriteFrame* frameOf(const std::string& picture) {
     kit::SpriteFrameCache* cache = kit::SpriteFrameCache::getInstance();
@@ -210,6 +214,7 @@ DemoAction DemoPlayer::onPlay(PLXGameScene* scene, float dt) {
         case kGameStatePlaying:
             if (resultFrames_ != 0 && driver_) driver_->policy().reset();  // continued
             resultFrames_ = 0;
+            awaitingContinue_ = false;
             if (driver_ && driver_->decide(dt)) {
                 action.tap = true;
                 action.at = kit::Vec2(kJumpX, kJumpY);
@@ -235,6 +240,13 @@ DemoAction DemoPlayer::onResult(PLXGameScene* scene) {
     // The panel is read once its buttons have popped in.
     if (!findButtonByPicture(scene, DemoButtons::kRetry, nullptr)) return action;
     if (++resultFrames_ < kSettleFrames) return action;
+    if (awaitingContinue_) {
+        // The question, the video's cover, then half a second before the run goes on.
+        if (isPictureShown(scene, kCoverPicture)) continueWait_ = 0;
+        if (++continueWait_ < kContinueWaitFrames) return action;
+        awaitingContinue_ = false;
+        kit::log("skyhop: the demo player saw no continue come and carries on");
+    }
     PLXGameMainLayer* field = scene->getMainLayer();
     const bool high = field && field->getScore() >= kContinueHeight;
     if (high && !continued_) {
@@ -243,7 +255,8 @@ DemoAction DemoPlayer::onResult(PLXGameScene* scene) {
         if (action.tap) {
             ++continuesAsked_;
             continueWanted_ = true;
-            tappedHere_ = true;  // the question, then the video: wait for them
+            awaitingContinue_ = true;  // the question, then the video: wait for the run to go on
+            continueWait_ = 0;
             return action;
         }
     }

@@ -112,6 +112,8 @@ private:
     unsigned continuesAsked_ = 0;
     bool continueWanted_ = false;  // the continue button was tapped: accept the offer
     bool continued_ = false;       // one continue per program: on the first result of 100 m or more
+    bool awaitingContinue_ = false;  // the continue was tapped: the panel is left alone for now
+    unsigned continueWait_ = 0;      // frames the panel stood uncovered since then
     std::unique_ptr<AutoplayDriver> driver_;
 };
 

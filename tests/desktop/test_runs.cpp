@@ -672,6 +672,35 @@ TEST_F(SkyhopRuns, TheVideoCardClosedEarlyFailsAndOfflineTheContinueSaysSo) {
     EXPECT_EQ(countOf(r.err, "video starts"), 0u);
 }
 
+TEST_F(SkyhopRuns, TheDemoPlayerWaitsForTheRunToGoOnAfterAGrantedVideo) {
+    // The game goes on half a second after a video watched to the end; the result panel's buttons
+    // still show meanwhile. The demo player taps none of them then: its continued run is played
+    // and ends on its own (these seeds' first runs take the continue). A failed video (closed
+    // early) leaves the panel standing, and the player carries on from it.
+    for (const char* seed : {"4", "19", "28"}) {
+        SCOPED_TRACE(seed);
+        fs::remove_all(dir + "/data");
+        const Result r = run({"--headless", "--no-draw", "--autoplay", "--runs", "1", "--seed", seed});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const size_t granted = r.err.find("onResultVideoAds: true");
+        ASSERT_NE(granted, std::string::npos) << r.err;
+        const size_t goesOn = r.err.find("the run goes on after a continue", granted);
+        ASSERT_NE(goesOn, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.substr(granted, goesOn - granted).find("the demo player taps"), std::string::npos)
+            << r.err.substr(granted, goesOn - granted);
+        const auto lines = matchingLines(r.out, std::regex("skyhop: mode=normal height=\\S+ frames=\\d+ result=(\\w+)"));
+        ASSERT_EQ(lines.size(), 1u) << r.out;
+        EXPECT_NE(lines[0][1], "quit") << r.out;
+    }
+    // The video closed before its end: the message, then the panel is left by its mode button.
+    fs::remove_all(dir + "/data");
+    const Result r = run({"--headless", "--no-draw", "--autoplay", "--runs", "1", "--seed", "19", "--no-video-stock"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the demo player saw no continue come and carries on"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the demo player taps cmm_btn_mode_u.png"), std::string::npos) << r.err;
+    EXPECT_EQ(countOf(r.err, "the run goes on after a continue"), 0u);
+}
+
 TEST_F(SkyhopRuns, TheExitQuestionIsAnsweredByMouseKeysAndScript) {
     // Yes ends the program through the game's runExit; no (or the back key) leaves the title on.
     const struct {
