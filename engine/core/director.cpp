@@ -140,8 +140,9 @@ void Director::mainLoop() {
     if (nextScene_) setNextScene();
 
     Renderer* renderer = Renderer::getInstance();
-    renderer->beginFrame(getWinSize(), view_->getFrameSize());
-    if (runningScene_) runningScene_->visit(renderer, AffineTransform::identity());
+    // The host's strip (if any) lies under the design area: the scene is drawn above it.
+    renderer->beginFrame(view_->getFrameSizeInPoints(), view_->getFrameSize());
+    if (runningScene_) runningScene_->visit(renderer, AffineTransform::translation(0.f, view_->getHostStripPoints()));
     renderer->endFrame();
     view_->swapBuffers();
 

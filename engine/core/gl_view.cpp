@@ -36,8 +36,20 @@ Touch* GLView::touchOf(int id) const {
 }
 
 void GLView::setFrameSize(float widthPixels, float heightPixels) {
+    // The host's strip keeps its share of the frame.
+    if (frameSize_.height > 0.f) hostStrip_ *= heightPixels / frameSize_.height;
     frameSize_ = Size(widthPixels, heightPixels);
     updateDesignResolution();
+}
+
+void GLView::setHostStrip(float bottomPixels) {
+    hostStrip_ = std::max(0.f, std::min(bottomPixels, frameSize_.height - 1.f));
+    updateDesignResolution();
+}
+
+Size GLView::getFrameSizeInPoints() const {
+    const Size design = getDesignResolutionSize();
+    return Size(design.width, design.height + getHostStripPoints());
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
@@ -59,12 +71,14 @@ void GLView::updateDesignResolution() {
     switch (policy_) {
         case ResolutionPolicy::FIXED_WIDTH:
             scaleX_ = scaleY_ = frameSize_.width / designSize_.width;
-            designSize_.height = frameSize_.height / scaleY_;
+            designSize_.height = (frameSize_.height - hostStrip_) / scaleY_;
             break;
     }
 }
 
-Size GLView::getDesignResolutionSize() const { return hasDesign_ ? designSize_ : frameSize_; }
+Size GLView::getDesignResolutionSize() const {
+    return hasDesign_ ? designSize_ : Size(frameSize_.width, frameSize_.height - hostStrip_);
+}
 
 Vec2 GLView::convertToDesign(float xPixels, float yPixels) const {
     const Size design = getDesignResolutionSize();
@@ -72,7 +86,7 @@ Vec2 GLView::convertToDesign(float xPixels, float yPixels) const {
 }
 
 Vec2 GLView::convertToFrame(const Vec2& design) const {
-    return Vec2(design.x * scaleX_, frameSize_.height - design.y * scaleY_);
+    return Vec2(design.x * scaleX_, frameSize_.height - hostStrip_ - design.y * scaleY_);
 }
 
 void GLView::tapDesignPoint(const Vec2& design, int id) {

@@ -48,6 +48,15 @@ public:
     /// Whether a design resolution was set (else the design size is the frame size).
     bool hasDesignResolution() const { return hasDesign_; }
     ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    /// A strip at the bottom of the frame that the host keeps for its own views (as a phone's
+    /// activity lays an ad view out under the GL view): the design area is the frame above it,
+    /// and points in the strip have negative design y. 0 by default.
+    void setHostStrip(float bottomPixels);
+    float getHostStripPixels() const { return hostStrip_; }
+    /// The strip's height in design points.
+    float getHostStripPoints() const { return hostStrip_ / scaleY_; }
+    /// The whole frame in design points (the design area and the host's strip).
+    Size getFrameSizeInPoints() const;
     /// Pixels per design point horizontally / vertically.
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
@@ -77,6 +86,7 @@ protected:
     bool hasDesign_ = false;
     ResolutionPolicy policy_ = ResolutionPolicy::FIXED_WIDTH;
     float scaleX_ = 1.f, scaleY_ = 1.f;
+    float hostStrip_ = 0.f;  // pixels
 
 private:
     enum class Phase { Moved, Ended, Cancelled };

@@ -250,6 +250,9 @@ const std::vector<OptionSpec>& optionTable() {
                  o.height = d.height;
                  o.safeTop = d.safeTop;
                  o.safeBottom = d.safeBottom;
+                 const float pixelsPerPoint = float(d.width) / d.pointsWide;
+                 o.bannerPixels = kStandardBannerPoints * pixelsPerPoint;
+                 o.hostStrip = (kStandardBannerPoints + d.safeBottom) * pixelsPerPoint;
                  return true;
              }
              error = "--device takes";
@@ -264,12 +267,14 @@ const std::vector<OptionSpec>& optionTable() {
 }  // namespace
 
 const std::vector<DeviceShape>& deviceShapes() {
-    // Widths of 640 pixels keep the game's two pixels a point; the insets are those phones'.
+    // Widths of 640 pixels keep the game's two pixels a point; the insets are those phones'. The
+    // phones are 320 of their points wide (two pixels a point); the tablet is 768 x 1024 points
+    // at one pixel a point, so its 50-point banner is a twentieth of its height, as on a tablet.
     static const std::vector<DeviceShape> shapes = {
-        {"9:16", "a classic phone, no insets", 640, 1136, 0.f, 0.f},
-        {"9:18", "an Android phone with its navigation bar (bottom 24)", 640, 1280, 0.f, 24.f},
-        {"9:19.5", "a tall phone with a notch and a home indicator (top 44, bottom 34)", 640, 1386, 44.f, 34.f},
-        {"3:4", "a tablet: under 480 points high, the tablet layouts", 768, 1024, 0.f, 0.f},
+        {"9:16", "a classic phone, no insets", 640, 1136, 0.f, 0.f, 320.f},
+        {"9:18", "an Android phone with its navigation bar (bottom 24)", 640, 1280, 0.f, 24.f, 320.f},
+        {"9:19.5", "a tall phone with a notch and a home indicator (top 44, bottom 34)", 640, 1386, 44.f, 34.f, 320.f},
+        {"3:4", "a tablet: under 480 points high, the tablet layouts", 768, 1024, 0.f, 0.f, 768.f},
     };
     return shapes;
 }
@@ -387,8 +392,9 @@ std::string desktopUsage() {
            "  --linger N               headless: keep drawing N frames after the end (the demo\n"
            "                           player back at the title, or a script's last run over)\n"
            "  --size WxH               frame size in pixels (default 640x1136)\n"
-           "  --device NAME            a phone's shape: its size and safe area (9:16, 9:18,\n"
-           "                           9:19.5, 3:4 for a tablet), e.g. --device 9:19.5\n"
+           "  --device NAME            a phone's shape: its size, safe area and the ad view's\n"
+           "                           slot under the game (9:16, 9:18, 9:19.5, 3:4 for a\n"
+           "                           tablet), e.g. --device 9:19.5\n"
            "  --safe-area TOP,BOTTOM   the safe-area insets in points (default 0,0), e.g. 44,34\n"
            "  --lang CODE              language (en, ja, ko; default from LANG)\n"
            "  --offline                the network state is 0\n"

@@ -45,6 +45,12 @@ struct DesktopOptions {
     float safeTop = 0.f;              ///< --safe-area TOP,BOTTOM (design points)
     float safeBottom = 0.f;
     std::string device;               ///< --device NAME ("" = none): sets the size and safe area
+    /// With --device: the ad view's slot under the game's view (pixels), as the phone's activity
+    /// lays it out: a standard banner's 50 points over the bottom inset. The game's view is the
+    /// screen less this slot (so it has no bottom inset of its own). 0 without --device: the
+    /// banners are drawn over the game, as a desktop window has no such layout.
+    float hostStrip = 0.f;
+    float bannerPixels = 0.f;         ///< the banner's own height within the slot (pixels)
 };
 
 /// A phone shape --device knows.
@@ -52,8 +58,12 @@ struct DeviceShape {
     const char* name;
     const char* what;
     int width, height;  ///< pixels
-    float safeTop, safeBottom;
+    float safeTop, safeBottom;  ///< the device's insets (its points)
+    float pointsWide;           ///< the device's width in its own points (its pixel density)
 };
+
+/// A standard banner's height in the device's points.
+constexpr float kStandardBannerPoints = 50.f;
 
 /// The shapes --device takes.
 const std::vector<DeviceShape>& deviceShapes();

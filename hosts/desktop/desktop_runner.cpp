@@ -195,8 +195,8 @@ bool Program::openView() {
         });
         window_->setTouchHandler([this](int phase, float fx, float fy) {
             // Frame pixels (y down) to design points (y up), as the script's touches are given.
-            const float x = fx / view_->getScaleX();
-            const float y = (view_->getFrameSize().height - fy) / view_->getScaleY();
+            const kit::Vec2 design = view_->convertToDesign(fx, fy);
+            const float x = design.x, y = design.y;
             static const ScriptEvent::Kind kinds[] = {ScriptEvent::Kind::Down, ScriptEvent::Kind::Move,
                                                       ScriptEvent::Kind::Up, ScriptEvent::Kind::Cancel};
             ScriptEvent ev = at(kinds[phase < 0 || phase > 3 ? 3 : phase], x, y);
@@ -204,6 +204,9 @@ bool Program::openView() {
             input(ev);
         });
     }
+    // A phone's layout: the ad view's slot under the game's view, kept for the whole session so
+    // the game's frame does not change as banners come and go.
+    view_->setHostStrip(opts_.hostStrip);
     view_->retain();
     return true;
 }
@@ -490,8 +493,13 @@ void Program::syncOverlay() {
     // What the host shows is drawn over whatever screen is showing.
     kit::Scene* running = kit::Director::getInstance()->getRunningScene();
     if (!overlay_) {
+        HostLayout layout;
+        if (opts_.hostStrip > 0.f) {
+            layout.strip = view_->getHostStripPoints();
+            layout.banner = opts_.bannerPixels / view_->getScaleY();
+        }
         overlay_ = HostOverlay::create(
-            kit::Director::getInstance()->getWinSize(),
+            kit::Director::getInstance()->getWinSize(), layout,
             [this](unsigned id, bool yes) { answer(id, yes); },
             [this] { utils_->closeAd(); });
         if (!overlay_) return;
@@ -631,6 +639,7 @@ void Program::writeRecording() {
     std::snprintf(seconds, sizeof seconds, "%g", opts_.adSeconds);
     std::string options = "options --seed " + std::to_string(opts_.seed) + " --size " + size + " --safe-area " + safe +
                           " --ad-seconds " + seconds + " --lang " + kit::Application::getCurrentLanguageCode();
+    if (!opts_.device.empty()) options += " --device " + opts_.device;
     if (opts_.offline) options += " --offline";
     if (opts_.noVideoStock) options += " --no-video-stock";
     if (opts_.physics) options += " --physics";
@@ -710,7 +719,8 @@ int Program::run(double startedAt) {
     config.hostDelaySeconds = 0.0;
     config.tickSeconds = 1.0 / 60.0;
     config.safeArea.top = opts_.safeTop;
-    config.safeArea.bottom = opts_.safeBottom;
+    // Under the ad view's slot the game's view does not reach the bottom inset.
+    config.safeArea.bottom = opts_.hostStrip > 0.f ? 0.f : opts_.safeBottom;
     kit::Director::getInstance()->setFixedStep(true);
     DesktopUtils::configureShared(config);
     utils_ = DesktopUtils::sharedInstance();

@@ -8,6 +8,19 @@
 
 namespace skyhop {
 
+namespace {
+
+// As the Director draws a frame: the running scene above the host's strip.
+void drawScene(kit::Director* director, kit::Renderer* renderer) {
+    const kit::GLView* view = director->getOpenGLView();
+    renderer->beginFrame(view->getFrameSizeInPoints(), view->getFrameSize());
+    if (kit::Scene* scene = director->getRunningScene()) {
+        scene->visit(renderer, kit::AffineTransform::translation(0.f, view->getHostStripPoints()));
+    }
+}
+
+}  // namespace
+
 bool saveFramePicture(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) kit::FileUtils::createDirectories(path.substr(0, slash));
@@ -15,8 +28,7 @@ bool saveFramePicture(const std::string& path) {
     kit::Director* director = kit::Director::getInstance();
     kit::Renderer* renderer = kit::Renderer::getInstance();
     renderer->requestScreenshot(path);
-    renderer->beginFrame(director->getWinSize(), director->getOpenGLView()->getFrameSize());
-    if (kit::Scene* scene = director->getRunningScene()) scene->visit(renderer, kit::AffineTransform::identity());
+    drawScene(director, renderer);
     renderer->endFrame();
     return renderer->lastScreenshotSaved();
 }
@@ -24,8 +36,7 @@ bool saveFramePicture(const std::string& path) {
 void showStillFrame() {
     kit::Director* director = kit::Director::getInstance();
     kit::Renderer* renderer = kit::Renderer::getInstance();
-    renderer->beginFrame(director->getWinSize(), director->getOpenGLView()->getFrameSize());
-    if (kit::Scene* scene = director->getRunningScene()) scene->visit(renderer, kit::AffineTransform::identity());
+    drawScene(director, renderer);
     renderer->endFrame();
     director->getOpenGLView()->swapBuffers();
 }

@@ -281,10 +281,14 @@ HostScreen HostScreen::of(const DesktopUtils& host) {
 }
 
 HostOverlay* HostOverlay::create(const kit::Size& screen, Answer answer, CloseAd closeAd) {
+    return create(screen, HostLayout(), std::move(answer), std::move(closeAd));
+}
+
+HostOverlay* HostOverlay::create(const kit::Size& screen, const HostLayout& layout, Answer answer, CloseAd closeAd) {
     auto* overlay = new HostOverlay();
     overlay->answer_ = std::move(answer);
     overlay->closeAd_ = std::move(closeAd);
-    if (overlay->build(screen)) {
+    if (overlay->build(screen, layout)) {
         overlay->autorelease();
         return overlay;
     }
@@ -292,9 +296,10 @@ HostOverlay* HostOverlay::create(const kit::Size& screen, Answer answer, CloseAd
     return nullptr;
 }
 
-bool HostOverlay::build(const kit::Size& screen) {
+bool HostOverlay::build(const kit::Size& screen, const HostLayout& layout) {
     if (!kit::Layer::init()) return false;
     screen_ = screen;
+    layout_ = layout;
     setTouchMode(TouchMode::OneByOne);
     setTouchPriority(kTouchPriority);
     setSwallowsTouches(true);
@@ -322,26 +327,42 @@ void HostOverlay::showBanners(const HostScreen& screen) {
     if (key == bannersKey_) return;
     bannersKey_ = key;
     kit::Node* part = freshPart(banners_, 1);
-    // Strips from the bottom of the safe area up: the bottom banner (or the host's own, where a
-    // phone puts it when no ad banner is up), then the result banner above it. The two bottom
-    // banners share one slot: the screens leave room for one strip, and two stacked would cover
-    // the title's buttons (the ad banner stays up when a run goes back to the title).
+    bannerRects_.clear();
+    const float h = layout_.banner;
+    const float k = h / kBannerHeight;  // the strip's texts scale with it
     float y = screen.safeArea.bottom;
     auto strip = [&](HostText label, kit::Color4B fill, kit::Color3B ink, bool adMark) {
-        box(part, kit::Color4B(0, 0, 0, 90), 0.f, y + kBannerHeight - 1.f, screen_.width, 1.f);
-        box(part, fill, 0.f, y, screen_.width, kBannerHeight - 1.f);
+        box(part, kit::Color4B(0, 0, 0, 90), 0.f, y + h - k, screen_.width, k);
+        box(part, fill, 0.f, y, screen_.width, h - k);
         if (adMark) {
-            box(part, kit::Color4B(250, 200, 40, 255), 6.f, y + kBannerHeight - 17.f, 22.f, 12.f, 1);
-            text(part, "AD", 9.f, 22.f, kit::Color3B(40, 40, 40), 17.f, y + kBannerHeight - 11.f);
+            box(part, kit::Color4B(250, 200, 40, 255), 6.f * k, y + h - 17.f * k, 22.f * k, 12.f * k, 1);
+            text(part, "AD", 9.f * k, 22.f * k, kit::Color3B(40, 40, 40), 17.f * k, y + h - 11.f * k);
         }
-        text(part, hostText(label), kBannerTextSize, screen_.width - 70.f, ink, screen_.width / 2.f,
-             y + kBannerHeight / 2.f);
-        y += kBannerHeight;
+        text(part, hostText(label), kBannerTextSize * k, screen_.width - 70.f * k, ink, screen_.width / 2.f, y + h / 2.f);
+        bannerRects_.push_back(kit::Rect(0.f, y, screen_.width, h));
+        y += h;
     };
-    if (screen.banner) strip(HostText::Banner, kit::Color4B(236, 238, 242, 255), kit::Color3B(60, 64, 80), true);
-    if (screen.myBanner && !screen.banner) strip(HostText::MyBanner, kit::Color4B(255, 170, 70, 255), kit::Color3B(90, 40, 0), false);
-    if (screen.resultBanner)
+    const auto adBanner = [&] { strip(HostText::Banner, kit::Color4B(236, 238, 242, 255), kit::Color3B(60, 64, 80), true); };
+    const auto ownBanner = [&] { strip(HostText::MyBanner, kit::Color4B(255, 170, 70, 255), kit::Color3B(90, 40, 0), false); };
+    const auto resultBanner = [&] {
         strip(HostText::ResultBanner, kit::Color4B(60, 110, 200, 255), kit::Color3B(255, 255, 255), true);
+    };
+    if (layout_.strip > 0.f) {
+        // The ad view's slot under the game's view (its top at the game's bottom edge, the bottom
+        // inset under it): one ad view, showing the newest kind the game asked for.
+        box(part, kit::Color4B(24, 24, 28, 255), 0.f, -layout_.strip, screen_.width, layout_.strip);
+        y = -h;
+        if (screen.resultBanner) resultBanner();
+        else if (screen.banner) adBanner();
+        else if (screen.myBanner) ownBanner();
+        return;
+    }
+    // Over the game, from the bottom of the safe area up: the bottom banner (or the host's own,
+    // where a phone puts it when no ad banner is up), then the result banner above it. The two
+    // bottom banners share one slot (the ad banner stays up when a run goes back to the title).
+    if (screen.banner) adBanner();
+    if (screen.myBanner && !screen.banner) ownBanner();
+    if (screen.resultBanner) resultBanner();
 }
 
 void HostOverlay::showToast(const HostScreen& screen) {
@@ -372,7 +393,8 @@ void HostOverlay::showAd(const HostScreen& screen) {
     const bool video = screen.ad.kind == AdCard::Kind::Video;
     const float w = screen_.width, h = screen_.height;
     const float top = h - screen.safeArea.top;
-    box(part, video ? kit::Color4B(18, 20, 32, 255) : kit::Color4B(24, 40, 70, 255), 0.f, 0.f, w, h);
+    box(part, video ? kit::Color4B(18, 20, 32, 255) : kit::Color4B(24, 40, 70, 255), 0.f, -layout_.strip, w,
+        h + layout_.strip);
     // The advertiser's picture: a lighter field in the middle.
     const float fieldH = std::min(h * 0.42f, 260.f);
     const float fieldY = (h - fieldH) / 2.f;
@@ -410,7 +432,7 @@ void HostOverlay::showDialog(const HostScreen& screen) {
     const DialogRequest& dialog = screen.dialog;
     hasYes_ = !dialog.yes.empty();
 
-    box(part, kit::Color4B(0, 0, 0, 140), 0.f, 0.f, screen_.width, screen_.height);
+    box(part, kit::Color4B(0, 0, 0, 140), 0.f, -layout_.strip, screen_.width, screen_.height + layout_.strip);
     const kit::Color3B ink(40, 48, 72);
     const float inner = kPanelWidth - 2 * kPadding;
     kit::Sprite* title = textSprite(dialog.title, kTitleSize, inner, ink);

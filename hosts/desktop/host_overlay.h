@@ -17,6 +17,15 @@
 
 namespace skyhop {
 
+/// Where the host's views go beside the game's (design points).
+struct HostLayout {
+    /// The ad view's slot under the game's view (the view's host strip); 0: the banners are
+    /// drawn over the game, at the bottom of its safe area.
+    float strip = 0.f;
+    /// A banner's height (a standard banner's 50 points of the device).
+    float banner = 50.f;
+};
+
 /// Everything the host shows, as of one frame.
 struct HostScreen {
     bool hasDialog = false;
@@ -45,6 +54,8 @@ public:
 
     /// The overlay of a screen of size (design points); null if it cannot be built.
     static HostOverlay* create(const kit::Size& screen, Answer answer, CloseAd closeAd);
+    /// The same with the host's views laid out beside the game's.
+    static HostOverlay* create(const kit::Size& screen, const HostLayout& layout, Answer answer, CloseAd closeAd);
 
     /// Shows what the host shows now; parts that did not change are kept as they are.
     void show(const HostScreen& screen);
@@ -57,6 +68,8 @@ public:
     const kit::Rect& getYesRect() const { return yesRect_; }
     const kit::Rect& getNoRect() const { return noRect_; }
     const kit::Rect& getCloseRect() const { return closeRect_; }
+    /// Where the banners shown are (design points; below 0 in the ad view's slot).
+    const std::vector<kit::Rect>& getBannerRects() const { return bannerRects_; }
 
     bool onTouchBegan(kit::Touch* touch) override;
     void onTouchEnded(kit::Touch* touch) override;
@@ -70,7 +83,7 @@ public:
 
 private:
     HostOverlay() = default;
-    bool build(const kit::Size& screen);
+    bool build(const kit::Size& screen, const HostLayout& layout);
     void showBanners(const HostScreen& screen);
     void showToast(const HostScreen& screen);
     void showAd(const HostScreen& screen);
@@ -79,6 +92,8 @@ private:
     kit::Node* freshPart(kit::Node*& slot, int z);
 
     kit::Size screen_;
+    HostLayout layout_;
+    std::vector<kit::Rect> bannerRects_;
     Answer answer_;
     CloseAd closeAd_;
     kit::Node* banners_ = nullptr;

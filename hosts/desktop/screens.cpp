@@ -2,9 +2,16 @@
 // (docs/screens, made by scripts/screens). Headless through EGL, fixed 1/60 s frames, seeded, on
 // fresh records in a temporary folder: the same build makes the same pictures.
 //
-//   skyhop_screens --lang en|ja|ko --out DIR [--seed N]
+//   skyhop_screens --lang en|ja|ko --out DIR [--seed N] [--device NAME [--scale S]]
 //
-// Pictures: DIR/NAME_LANG.png for each NAME of kScreens below.
+// --scale S (0.1 to 1) draws the device's screen at S times its pixels: the same design points
+// and layout, drawn quicker.
+// Pictures: DIR/NAME_LANG.png for each screen below. With --device the screen is that device's
+// (its pixels, safe area and the ad view's slot under the game, as the desktop program lays it
+// out), the host's banners are up where the game asks for them, two more screens are drawn (the
+// mode select and the title after a run, the banner still up), and each picture's layout is
+// printed: "layout NAME frame|button|banner X Y W H" in design points (y up; the slot's banners
+// below 0).
 
 #include "autoplay.h"
 #include "demo_player.h"
@@ -33,9 +40,13 @@
 #include "core/application.h"
 #include "core/director.h"
 #include "core/gl_view.h"
+#include "nodes/menu_item.h"
+#include "nodes/transition_scene.h"
 #include "platform/file_utils.h"
 #include "views/offscreen_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,17 +63,66 @@ constexpr int kWidth = 320;   // pixels: one per design point of a 9:16 phone, s
 constexpr int kHeight = 568;  // draw quickly in software and to sit side by side in a page
 constexpr unsigned kLongWait = 3600;  // frames: a minute, the most any screen is waited for
 
+// Whether node and its ancestors are shown.
+bool shown(const kit::Node* node) {
+    for (; node; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    return true;
+}
+
+// The rectangles (design points) of the buttons that can be pressed under node.
+void collectButtons(const kit::Node* node, std::vector<kit::Rect>& out) {
+    if (!node || !node->isVisible()) return;
+    if (const auto* item = dynamic_cast<const kit::MenuItem*>(node)) {
+        if (item->isEnabled() && shown(item)) {
+            const kit::Size size = item->getContentSize();
+            const kit::Vec2 a = item->convertToWorldSpace(kit::Vec2(0.f, 0.f));
+            const kit::Vec2 b = item->convertToWorldSpace(kit::Vec2(size.width, size.height));
+            out.emplace_back(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+        }
+    }
+    for (const kit::Node* child : node->getChildren()) collectButtons(child, out);
+}
+
 struct Session {
     std::string lang;
     std::string out;
     uint32_t seed = 7;
+    std::string device;  // "" for the plain 9:16 picture without the host's views
+    float scale = 1.f;   // of the device's pixels
     skyhop::DesktopUtils* host = nullptr;
+    skyhop::HostOverlay* overlay = nullptr;  // with a device: the host's views (retained)
     bool ok = true;
 
-    /// One frame, as the headless program runs it.
+    /// One frame, as the headless program runs it (with a device, the host's views over it).
     void frame() {
         host->waitUntilHostSettled();
         kit::Director::getInstance()->mainLoop();
+        syncOverlay();
+    }
+    void syncOverlay() {
+        if (!overlay) return;
+        overlay->show(skyhop::HostScreen::of(*host));
+        kit::Scene* running = kit::Director::getInstance()->getRunningScene();
+        if (!running || dynamic_cast<kit::TransitionScene*>(running) || overlay->getParent() == running) return;
+        overlay->removeFromParentAndCleanup(false);
+        running->addChild(overlay, skyhop::HostOverlay::kZOrder);
+    }
+    /// With a device: the layout of the screen on stdout.
+    void reportLayout(const std::string& name) {
+        if (!overlay) return;
+        auto line = [&](const char* what, const kit::Rect& r) {
+            std::printf("layout %s %s %.2f %.2f %.2f %.2f\n", name.c_str(), what, static_cast<double>(r.origin.x),
+                        static_cast<double>(r.origin.y), static_cast<double>(r.size.width),
+                        static_cast<double>(r.size.height));
+        };
+        const kit::Size win = kit::Director::getInstance()->getWinSize();
+        line("frame", kit::Rect(0.f, 0.f, win.width, win.height));
+        std::vector<kit::Rect> buttons;
+        collectButtons(kit::Director::getInstance()->getRunningScene(), buttons);
+        for (const kit::Rect& r : buttons) line("button", r);
+        for (const kit::Rect& r : overlay->getBannerRects()) line("banner", r);
     }
     void frames(unsigned n) {
         for (unsigned i = 0; i < n; ++i) frame();
@@ -81,6 +141,7 @@ struct Session {
         frames(settle);
     }
     void picture(const std::string& name) {
+        reportLayout(name);
         const std::string path = out + "/" + name + "_" + lang + ".png";
         if (skyhop::saveFramePicture(path)) {
             std::printf("%s\n", path.c_str());
@@ -134,6 +195,13 @@ void exitQuestion(Session& s) {
     if (open.empty()) {
         std::fprintf(stderr, "skyhop_screens: the back key asked nothing\n");
         s.ok = false;
+        return;
+    }
+    if (s.overlay) {
+        s.frames(2);
+        s.picture("exit");
+        s.host->answerDialog(open.front().id, false);
+        s.frames(2);
         return;
     }
     skyhop::HostOverlay* overlay = skyhop::HostOverlay::create(director->getWinSize(), nullptr, nullptr);
@@ -210,6 +278,28 @@ void resultScreens(Session& s) {
     }
 }
 
+// With a device: back from that result to the mode select and on to the title, the banner the
+// result asked for still up.
+void afterRunScreens(Session& s) {
+    auto press = [&](const char* picture, const char* sceneShows) {
+        kit::Vec2 at;
+        if (!s.until([&] { return skyhop::findButtonByPicture(kit::Director::getInstance()->getRunningScene(), picture, &at); })) {
+            std::fprintf(stderr, "skyhop_screens: no %s to press\n", picture);
+            s.ok = false;
+            return false;
+        }
+        s.tap(at);
+        const bool there = s.until([&] {
+            kit::Scene* running = kit::Director::getInstance()->getRunningScene();
+            return running && !dynamic_cast<kit::TransitionScene*>(running) && skyhop::isPictureShown(running, sceneShows);
+        });
+        s.frames(30);
+        return there;
+    };
+    if (press(DemoButtons::kMode, "mode_stage_bg.png")) s.picture("mode_after_run");
+    if (press(DemoButtons::kTop, "top_bg.png")) s.picture("title_after_run");
+}
+
 bool parse(int argc, char** argv, Session& s) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -219,11 +309,21 @@ bool parse(int argc, char** argv, Session& s) {
             s.lang = v;
         } else if (a == "--out") {
             s.out = v;
+        } else if (a == "--device") {
+            s.device = v;
+        } else if (a == "--scale") {
+            s.scale = std::strtof(v.c_str(), nullptr);
+            if (!(s.scale >= 0.1f && s.scale <= 1.f)) return false;
         } else if (a == "--seed") {
             s.seed = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
         } else {
             return false;
         }
+    }
+    if (!s.device.empty()) {
+        bool known = false;
+        for (const skyhop::DeviceShape& d : skyhop::deviceShapes()) known = known || s.device == d.name;
+        if (!known) return false;
     }
     return (s.lang == "en" || s.lang == "ja" || s.lang == "ko") && !s.out.empty();
 }
@@ -233,7 +333,7 @@ bool parse(int argc, char** argv, Session& s) {
 int main(int argc, char** argv) {
     Session s;
     if (!parse(argc, argv, s)) {
-        std::fprintf(stderr, "usage: skyhop_screens --lang en|ja|ko --out DIR [--seed N]\n");
+        std::fprintf(stderr, "usage: skyhop_screens --lang en|ja|ko --out DIR [--seed N] [--device NAME [--scale S]]\n");
         return 2;
     }
     kit::setLogToStderr(std::getenv("SKYHOP_SCREENS_LOG") != nullptr);
@@ -248,7 +348,24 @@ int main(int argc, char** argv) {
     kit::FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
     kit::FileUtils::createDirectories(s.out);
     kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
+    // The device's shape as the desktop program takes it (--device), else the small 9:16 picture.
+    skyhop::DesktopOptions shape;
+    shape.width = kWidth;
+    shape.height = kHeight;
+    if (!s.device.empty()) {
+        std::string error;
+        if (!skyhop::parseDesktopArguments({"--device", s.device}, &shape, &error)) {
+            std::fprintf(stderr, "skyhop_screens: %s\n", error.c_str());
+            return 2;
+        }
+        shape.width = static_cast<int>(std::lround(shape.width * s.scale));
+        shape.height = static_cast<int>(std::lround(shape.height * s.scale));
+        shape.hostStrip *= s.scale;
+        shape.bannerPixels *= s.scale;
+    }
     skyhop::DesktopUtilsConfig config;
+    config.safeArea.top = shape.safeTop;
+    config.safeArea.bottom = shape.hostStrip > 0.f ? 0.f : shape.safeBottom;
     config.hostDelaySeconds = 0.0;
     config.interstitialSeconds = 0.0;
     config.videoSeconds = 0.0;
@@ -256,10 +373,18 @@ int main(int argc, char** argv) {
     s.host = skyhop::DesktopUtils::sharedInstance();
     Utils::setRandomSeed(s.seed);
 
-    kit::OffscreenView* view = kit::OffscreenView::create(kWidth, kHeight);
-    if (!view || !GameApp::initRenderer(view, kWidth, kHeight)) {
+    kit::OffscreenView* view = kit::OffscreenView::create(shape.width, shape.height);
+    if (view) view->setHostStrip(shape.hostStrip);
+    if (!view || !GameApp::initRenderer(view, shape.width, shape.height)) {
         std::fprintf(stderr, "skyhop_screens: the game could not start headless\n");
         return 1;
+    }
+    if (!s.device.empty()) {
+        skyhop::HostLayout layout;
+        layout.strip = view->getHostStripPoints();
+        layout.banner = shape.bannerPixels / view->getScaleY();
+        s.overlay = skyhop::HostOverlay::create(kit::Director::getInstance()->getWinSize(), layout, nullptr, nullptr);
+        if (s.overlay) s.overlay->retain();
     }
     titleScreen(s);
     exitQuestion(s);
@@ -267,7 +392,13 @@ int main(int argc, char** argv) {
     howtoScreen(s);
     playScreens(s);
     resultScreens(s);
+    if (s.overlay) afterRunScreens(s);
 
+    if (s.overlay) {
+        s.overlay->removeFromParentAndCleanup(true);
+        s.overlay->release();
+        s.overlay = nullptr;
+    }
     s.host->shutdown();
     GameApp::end();
     PLXGameScene::clearSharedInstance();

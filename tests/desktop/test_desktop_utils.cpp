@@ -14,6 +14,7 @@
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "core/director.h"
+#include "core/gl_view.h"
 #include "core/notification_center.h"
 #include "nodes/layer_color.h"
 #include "platform/file_utils.h"
@@ -625,6 +626,69 @@ TEST(HostOverlayBanners, TheTwoBottomBannersShareOneSlotAndTheResultBannerGoesAb
         overlay->show(screen);
         EXPECT_FLOAT_EQ(topOfStrips(overlay), c.top);
     }
+}
+
+// A phone's layout: the ad view's slot under the game's view. Whatever the game asks for, one
+// banner shows, in the slot (below the game's frame), the newest kind first.
+TEST(HostOverlayBanners, InTheAdViewsSlotOneBannerShowsUnderTheGame) {
+    kit::setLogToStderr(false);
+    using skyhop::HostOverlay;
+    using skyhop::HostScreen;
+    skyhop::HostLayout layout;
+    layout.strip = 37.f;   // a banner over a bottom inset
+    layout.banner = 21.f;  // a tablet's 50 points in the game's
+    const struct {
+        bool banner, myBanner, result;
+        size_t shown;
+    } cases[] = {{false, false, false, 0}, {true, false, false, 1}, {false, true, false, 1},
+                 {true, true, true, 1},    {false, false, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.banner) + std::to_string(c.myBanner) + std::to_string(c.result));
+        kit::AutoreleasePool pool;
+        HostOverlay* overlay = HostOverlay::create(kit::Size(320.f, 405.f), layout, nullptr, nullptr);
+        ASSERT_NE(overlay, nullptr);
+        HostScreen screen;
+        screen.banner = c.banner;
+        screen.myBanner = c.myBanner;
+        screen.resultBanner = c.result;
+        screen.safeArea.bottom = 0.f;
+        overlay->show(screen);
+        ASSERT_EQ(overlay->getBannerRects().size(), c.shown);
+        for (const kit::Rect& r : overlay->getBannerRects()) {
+            EXPECT_FLOAT_EQ(r.getMaxY(), 0.f) << "its top at the game's bottom edge";
+            EXPECT_FLOAT_EQ(r.size.height, 21.f);
+            EXPECT_FLOAT_EQ(r.size.width, 320.f);
+        }
+        EXPECT_LE(topOfStrips(overlay), 0.f) << "nothing of the slot over the game";
+    }
+}
+
+// The view's host strip: the design area is the frame above it, and a finger maps through it
+// both ways (a point in the strip is below the design area).
+TEST(HostOverlayBanners, TheViewsHostStripIsUnderTheDesignArea) {
+    kit::AutoreleasePool pool;
+    kit::GLView* view = kit::GLView::createNull(kit::Size(768.f, 1024.f));
+    view->setDesignResolutionSize(320.f, 1024.f / 2.4f, kit::ResolutionPolicy::FIXED_WIDTH);
+    view->setHostStrip(50.f);
+    EXPECT_NEAR(view->getDesignResolutionSize().height, 974.f / 2.4f, 1e-3);
+    EXPECT_NEAR(view->getHostStripPoints(), 50.f / 2.4f, 1e-3);
+    EXPECT_NEAR(view->getFrameSizeInPoints().height, 1024.f / 2.4f, 1e-3);
+    const struct {
+        float px, py;  // window pixels, y down
+        float x, y;    // design points, y up
+    } cases[] = {{0.f, 0.f, 0.f, 974.f / 2.4f}, {384.f, 974.f, 160.f, 0.f}, {768.f, 1024.f, 320.f, -50.f / 2.4f}};
+    for (const auto& c : cases) {
+        const kit::Vec2 d = view->convertToDesign(c.px, c.py);
+        EXPECT_NEAR(d.x, c.x, 1e-3);
+        EXPECT_NEAR(d.y, c.y, 1e-3);
+        const kit::Vec2 back = view->convertToFrame(d);
+        EXPECT_NEAR(back.x, c.px, 1e-2);
+        EXPECT_NEAR(back.y, c.py, 1e-2);
+    }
+    // A frame of another size keeps the strip's share.
+    view->setFrameSize(384.f, 512.f);
+    EXPECT_NEAR(view->getHostStripPixels(), 25.f, 1e-3);
+    EXPECT_NEAR(view->getDesignResolutionSize().height, 974.f / 2.4f, 1e-2);
 }
 
 }  // namespace

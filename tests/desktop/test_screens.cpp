@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,5 +79,88 @@ TEST_P(Screens, DocsPicturesAreUpToDate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("en", "ja", "ko"));
+
+// The host's layout on the phones' shapes: every screen drawn as the desktop program lays it out
+// on that device (the ad view's slot under the game's view), with the banners the game asks for;
+// no button may leave the game's frame or meet a banner.
+struct Shape {
+    const char* device;
+    const char* lang;
+};
+
+struct Box {
+    float x, y, w, h;
+    bool meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    bool inside(const Box& o) const {
+        constexpr float kSlack = 0.01f;
+        return x >= o.x - kSlack && y >= o.y - kSlack && x + w <= o.x + o.w + kSlack && y + h <= o.y + o.h + kSlack;
+    }
+};
+
+struct ScreenLayout {
+    std::vector<Box> frame, buttons, banners;
+};
+
+class HostLayout : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(HostLayout, NoButtonMeetsABannerOrLeavesTheFrame) {
+    const Shape shape = GetParam();
+    test_support::TempDir folder;
+    ASSERT_FALSE(folder.path().empty());
+    // A quarter of the pixels: the same design points, drawn quicker.
+    const std::string command = std::string(SKYHOP_SCREENS_EXE) + " --lang " + shape.lang + " --device " + shape.device +
+                                " --scale 0.25 --out " + folder.path();
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::map<std::string, ScreenLayout> screens;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        char name[128], what[16];
+        Box b{};
+        if (std::sscanf(line, "layout %127s %15s %f %f %f %f", name, what, &b.x, &b.y, &b.w, &b.h) != 6) continue;
+        ScreenLayout& screen = screens[name];
+        const std::string kind = what;
+        (kind == "frame" ? screen.frame : kind == "button" ? screen.buttons : screen.banners).push_back(b);
+    }
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+    // The screens where the game shows a banner, and so the ones where it matters.
+    for (const char* name : {"title", "pause", "result_record", "result_no_time", "mode_after_run", "title_after_run"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(screens.count(name), 1u) << "the screen was not drawn";
+        EXPECT_FALSE(screens[name].banners.empty()) << "no banner came up";
+        EXPECT_FALSE(screens[name].buttons.empty());
+    }
+    for (const auto& [name, screen] : screens) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(screen.frame.size(), 1u);
+        for (const Box& button : screen.buttons) {
+            const std::string where = "button at " + std::to_string(button.x) + "," + std::to_string(button.y) + " " +
+                                      std::to_string(button.w) + "x" + std::to_string(button.h);
+            EXPECT_TRUE(button.inside(screen.frame[0])) << where << " leaves the game's frame";
+            for (const Box& banner : screen.banners) {
+                EXPECT_FALSE(button.meets(banner)) << where << " meets the banner at " << banner.y;
+            }
+        }
+    }
+}
+
+std::vector<Shape> allShapes() {
+    std::vector<Shape> shapes;
+    for (const char* device : {"9:16", "9:19.5", "3:4"}) {
+        for (const char* lang : {"en", "ja", "ko"}) shapes.push_back({device, lang});
+    }
+    return shapes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, HostLayout, ::testing::ValuesIn(allShapes()),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             std::string name = std::string("device_") + info.param.device + "_" + info.param.lang;
+                             for (char& c : name) {
+                                 if (c == ':' || c == '.') c = '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace

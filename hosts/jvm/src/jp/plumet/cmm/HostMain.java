@@ -26,8 +26,34 @@ public final class HostMain {
       + "  --frames N     stop after N frames (default 36000)\n"
       + "  --fps N        frames a second on the wall clock (default 60; 0 as fast as possible)\n"
       + "  --size WxH     surface size in pixels (default 640x1136)\n"
+      + "  --device NAME  a phone's screen (9:16, 9:18, 9:19.5, 3:4): the GL view is laid out above\n"
+      + "                 the ad view's slot (a standard banner's 50 points over the bottom inset)\n"
       + "  --assets DIR, --data DIR, --lang CODE   what nativeSetContext is given\n"
       + "  --offline      network state 0; --no-video-stock: every video fails\n";
+
+    /**
+     * The GL view's size (pixels) on a device, as its activity lays the screen out: the ad view's
+     * slot (a standard banner of 50 of the device's points, over the bottom inset) under the GL
+     * view, kept for the whole session so the game's frame does not change as banners come and
+     * go. The shapes are the desktop program's (--device): the phones 320 points wide at two
+     * pixels a point, the tablet 768 x 1024 points at one.
+     */
+    static int[] deviceView(String name) {
+        final Object[][] shapes = {
+            {"9:16", 640, 1136, 320f, 0f},
+            {"9:18", 640, 1280, 320f, 24f},
+            {"9:19.5", 640, 1386, 320f, 34f},
+            {"3:4", 768, 1024, 768f, 0f},
+        };
+        for (Object[] d : shapes) {
+            if (!d[0].equals(name)) continue;
+            int w = (Integer) d[1], h = (Integer) d[2];
+            float pixelsPerPoint = w / (Float) d[3];
+            int slot = Math.round((50f + (Float) d[4]) * pixelsPerPoint);
+            return new int[] {w, h - slot};
+        }
+        throw new IllegalArgumentException("--device takes 9:16, 9:18, 9:19.5 or 3:4, not \"" + name + "\"");
+    }
 
     public static void main(String[] args) throws Exception {
         String scriptPath = null, assets = "", data = "", lang = "";
@@ -46,6 +72,12 @@ public final class HostMain {
                         width = Integer.parseInt(wh[0]);
                         height = Integer.parseInt(wh[1]);
                         if (width < 1 || height < 1) throw new IllegalArgumentException("--size takes positive WxH");
+                        break;
+                    }
+                    case "--device": {
+                        int[] view = deviceView(value(args, ++i, a));
+                        width = view[0];
+                        height = view[1];
                         break;
                     }
                     case "--assets": assets = value(args, ++i, a); break;
