@@ -4,11 +4,15 @@
 
 #include "GameApp.h"
 
+#include "audio/audio_engine.h"
+#include "audio/kit_sound_audio_backend.h"
 #include "base/log.h"
 #include "android/kit_renderer.h"
 #include "views/host_view.h"
 
 #include <jni.h>
+
+#include <memory>
 
 extern "C" JNIEXPORT void JNICALL Java_kit_KitRenderer_nativeInit(JNIEnv*, jclass, jint width, jint height) {
     kit::HostView* view = kit::hostSurfaceView(int(width), int(height));
@@ -20,6 +24,11 @@ extern "C" JNIEXPORT void JNICALL Java_kit_KitRenderer_nativeInit(JNIEnv*, jclas
     if (!view->attachContext()) {
         kit::log("nativeInit: no GL context; nothing is drawn");
     }
+    // The phone's sound is its host's player; installed here so that every sound call, the
+    // volumes handed over first among them, comes on the game thread. A host that asked for
+    // silence (SKYHOP_AUDIO=silent, read at load) keeps it.
+    kit::AudioEngine* audio = kit::AudioEngine::getInstance();
+    if (!audio->hasChosenBackend()) audio->useBackend(std::make_unique<kit::KitSoundAudioBackend>());
     if (!GameApp::initRenderer(view, int(width), int(height))) {
         kit::log("nativeInit: the application did not start");
     }

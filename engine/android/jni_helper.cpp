@@ -124,12 +124,24 @@ JNIEnv* JniHelper::getEnv() {
 
 bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
                                     const char* signature) {
+    std::string missing;
+    if (getStaticMethodInfo(info, className, methodName, signature, &missing)) return true;
+    if (!missing.empty()) log("JniHelper: %s", missing.c_str());
+    return false;
+}
+
+bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
+                                    const char* signature, std::string* missing) {
     info = JniMethodInfo();
     JNIEnv* env = getEnv();
-    if (!env) return false;
+    if (!env) {
+        // Without a VM there is nobody to call; getEnv logged what went wrong, if anything.
+        if (missing) missing->clear();
+        return false;
+    }
     jclass cls = findClass(env, className);
     if (!cls) {
-        log("JniHelper: class %s not found", className);
+        if (missing) *missing = std::string("class ") + className + " not found";
         return false;
     }
     jmethodID method = env->GetStaticMethodID(cls, methodName, signature);
@@ -137,7 +149,7 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, 
         // The failed look-up left a NoSuchMethodError behind; no JNI call may follow it.
         env->ExceptionClear();
         env->DeleteLocalRef(cls);
-        log("JniHelper: static method %s.%s%s not found", className, methodName, signature);
+        if (missing) *missing = std::string("static method ") + className + "." + methodName + signature + " not found";
         return false;
     }
     info.env = env;

@@ -32,6 +32,10 @@ public:
     /// log line, nothing pending, no reference left) when there is no VM, class or method.
     static bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
                                     const char* signature);
+    /// The same, but quiet: when there is no VM, class or method, false with the reason in *missing
+    /// (for a caller that reports it once).
+    static bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
+                                    const char* signature, std::string* missing);
     /// Clears a pending Java exception and logs it with where; true when there was one.
     static bool clearException(JNIEnv* env, const char* where);
 

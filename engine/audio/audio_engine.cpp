@@ -39,11 +39,10 @@ AudioBackend* AudioEngine::backend() {
 
 AudioBackend* AudioEngine::getBackend() { return backend(); }
 
-bool AudioEngine::hasBackend() const { return backend_ != nullptr; }
-
 void AudioEngine::useBackend(std::unique_ptr<AudioBackend> next) {
     if (!next) next = std::make_unique<SilentAudioBackend>();
     backend_ = std::move(next);  // the old backend stops and closes in its destructor
+    chosen_ = true;
     backend_->setInitialVolumes(effectsVolume_, musicVolume_);
 }
 

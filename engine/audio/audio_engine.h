@@ -49,8 +49,8 @@ public:
     void useBackend(std::unique_ptr<AudioBackend> backend);
     /// The backend in use.
     AudioBackend* getBackend();
-    /// Whether a backend is in use already (chosen by a host, or the silent one after a first call).
-    bool hasBackend() const;
+    /// Whether a host chose the backend (useBackend); the silent one the engine falls back to is not.
+    bool hasChosenBackend() const { return chosen_; }
 
 private:
     AudioEngine() = default;
@@ -58,6 +58,7 @@ private:
     static std::string fullPathOf(const std::string& file);
 
     std::unique_ptr<AudioBackend> backend_;
+    bool chosen_ = false;
     float effectsVolume_ = 1.f;
     float musicVolume_ = 1.f;
     std::string effectPath_;  // the last effect's full path, its storage reused

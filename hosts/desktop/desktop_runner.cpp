@@ -729,7 +729,7 @@ int Program::run(double startedAt) {
     // environment asked for silence already.
     kit::AudioEngine* audio = kit::AudioEngine::getInstance();
     if (headless_) audio->useBackend(std::make_unique<kit::SilentAudioBackend>());
-    else if (!audio->hasBackend()) audio->useBackend(std::make_unique<kit::SdlMixerAudioBackend>());
+    else if (!audio->hasChosenBackend()) audio->useBackend(std::make_unique<kit::SdlMixerAudioBackend>());
 
     // A broken file the game cannot do without is refused before the game starts, not played
     // around. The check reads and decodes while the view is made (nothing else touches the

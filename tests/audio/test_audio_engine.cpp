@@ -102,12 +102,16 @@ TEST_F(AudioTest, VolumesAreClampedAndCarriedToANewBackend) {
 }
 
 TEST_F(AudioTest, UntilAHostChoosesABackendNothingSounds) {
-    EXPECT_FALSE(engine->hasBackend());
+    engine->setEffectsVolume(0.5f);
     engine->playBackgroundMusic("tone.mp3");
     EXPECT_EQ(engine->playEffect("tone.mp3"), 0u);
     EXPECT_FALSE(engine->isBackgroundMusicPlaying());
-    ASSERT_TRUE(engine->hasBackend());
     EXPECT_NE(dynamic_cast<SilentAudioBackend*>(engine->getBackend()), nullptr);
+    // Sound before the host chose does not count as its choice: a later host still chooses.
+    EXPECT_FALSE(engine->hasChosenBackend());
+    RecordingAudioBackend* rec = useRecording();
+    EXPECT_TRUE(engine->hasChosenBackend());
+    EXPECT_FLOAT_EQ(rec->effectsVolume(), 0.5f);
 }
 
 }  // namespace
