@@ -505,7 +505,7 @@ void Program::syncOverlay() {
         if (!overlay_) return;
         overlay_->retain();
     }
-    const HostScreen screen = HostScreen::of(*utils_);
+    const HostScreen screen = utils_->hostScreen();
     if (screen.ad.kind != shownAd_) {
         // Where a picture of it can be asked for (--shot FRAME+TICK:FILE).
         static const char* const kNames[] = {"none", "interstitial", "video"};

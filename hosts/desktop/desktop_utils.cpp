@@ -390,6 +390,22 @@ std::vector<DialogRequest> DesktopUtils::openDialogs() const {
     return dialogs_;
 }
 
+HostScreen DesktopUtils::hostScreen() const {
+    HostScreen s;
+    const std::vector<DialogRequest> open = openDialogs();
+    if (!open.empty()) {
+        s.hasDialog = true;
+        s.dialog = open.front();
+    }
+    s.banner = isBannerShown();
+    s.myBanner = isMyBannerShown();
+    s.resultBanner = isResultBannerShown();
+    s.ad = adCard();
+    s.toast = toastText();
+    s.safeArea = config_.safeArea;
+    return s;
+}
+
 // --- status line ---------------------------------------------------------------------------
 
 void DesktopUtils::setStatus(const std::string& text, double seconds) {

@@ -9,7 +9,9 @@
 
 #include "Managers/OsUtils.h"
 
+#include "host_services.h"
 #include "host_texts.h"
+#include "host_overlay.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -34,25 +36,6 @@ struct DesktopUtilsConfig {
     /// ticks of this length that only advanceHostClock makes, so ads end at fixed frames.
     double tickSeconds = 0.0;
     SafeAreaInsets safeArea;            ///< what getSafeAreaInsets answers (zeros by default)
-};
-
-/// The advertisement card the host shows over the game, if any.
-struct AdCard {
-    enum class Kind { None, Interstitial, Video };
-    Kind kind = Kind::None;
-    double secondsLeft = 0.0;  ///< the countdown shown on the card
-    double totalSeconds = 0.0; ///< how long the ad shows
-};
-
-/// A dialog the game asked for, until the host answers it.
-struct DialogRequest {
-    unsigned id = 0;             ///< the host's number of the dialog (from 1)
-    std::string title;
-    std::string message;
-    std::string yes;             ///< "" for a one-button dialog
-    std::string no;
-    long tag = 0;                ///< handed back with the answer
-    bool reportsResult = true;   ///< false for views that give no answer (leaderboard, cards)
 };
 
 class DesktopUtils : public OsUtils {
@@ -160,6 +143,9 @@ public:
     bool isAdProgressing(unsigned long ticks) const;
     /// Stops the simulated ads (no more reports) and waits for their threads.
     void shutdown();
+
+    /// What the host shows now, for its overlay.
+    HostScreen hostScreen() const;
 
     /// The best scores kept in "leaderboard.txt", by board id (empty when the file is missing).
     std::map<std::string, std::string> readBestScores() const;

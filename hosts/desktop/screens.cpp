@@ -103,7 +103,7 @@ struct Session {
     }
     void syncOverlay() {
         if (!overlay) return;
-        overlay->show(skyhop::HostScreen::of(*host));
+        overlay->show(host->hostScreen());
         kit::Scene* running = kit::Director::getInstance()->getRunningScene();
         if (!running || dynamic_cast<kit::TransitionScene*>(running) || overlay->getParent() == running) return;
         overlay->removeFromParentAndCleanup(false);
@@ -206,7 +206,7 @@ void exitQuestion(Session& s) {
     }
     skyhop::HostOverlay* overlay = skyhop::HostOverlay::create(director->getWinSize(), nullptr, nullptr);
     if (!overlay) return;
-    overlay->show(skyhop::HostScreen::of(*s.host));
+    overlay->show(s.host->hostScreen());
     director->getRunningScene()->addChild(overlay, skyhop::HostOverlay::kZOrder);
     s.frames(2);
     s.picture("exit");

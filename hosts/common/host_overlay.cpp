@@ -1,4 +1,5 @@
 #include "host_overlay.h"
+#include "host_texts.h"
 
 #include "base/log.h"
 #include "core/application.h"
@@ -262,22 +263,6 @@ std::vector<std::string> hostTextLines(const std::string& text, float size, floa
     std::vector<std::string> lines;
     for (const auto& line : wrap(font, scale, codepoints(text), maxWidth * kPixelsPerPoint)) lines.push_back(utf8(line));
     return lines;
-}
-
-HostScreen HostScreen::of(const DesktopUtils& host) {
-    HostScreen s;
-    const std::vector<DialogRequest> open = host.openDialogs();
-    if (!open.empty()) {
-        s.hasDialog = true;
-        s.dialog = open.front();
-    }
-    s.banner = host.isBannerShown();
-    s.myBanner = host.isMyBannerShown();
-    s.resultBanner = host.isResultBannerShown();
-    s.ad = host.adCard();
-    s.toast = host.toastText();
-    s.safeArea = const_cast<DesktopUtils&>(host).getSafeAreaInsets();
-    return s;
 }
 
 HostOverlay* HostOverlay::create(const kit::Size& screen, Answer answer, CloseAd closeAd) {

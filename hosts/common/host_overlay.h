@@ -7,7 +7,9 @@
 // Texts are drawn in the typefaces of the game's own pictures (DejaVu Sans Bold, VL Gothic,
 // NanumSquareRound).
 
-#include "desktop_utils.h"
+#include "host_services.h"
+
+#include "Managers/OsUtils.h"
 
 #include "nodes/layer.h"
 
@@ -36,9 +38,6 @@ struct HostScreen {
     AdCard ad;
     std::string toast;         ///< "" for none
     SafeAreaInsets safeArea;
-
-    /// The host's screen now.
-    static HostScreen of(const DesktopUtils& host);
 };
 
 /// The lines (UTF-8) a text of the host is drawn in at size points, no wider than maxWidth points,

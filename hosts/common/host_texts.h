@@ -1,5 +1,5 @@
 #pragma once
-// The texts the desktop host shows of its own (the game's texts come from the game's table):
+// The texts our hosts show of their own (the game's texts come from the game's table):
 // the leaderboard view, the cards of views a phone would open, the banners' and ads' labels.
 // English, Japanese and Korean, by the current language.
 
