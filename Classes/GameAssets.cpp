@@ -2,6 +2,8 @@
 
 #include "Utils/LocalizedString.h"
 
+#include "base/background.h"
+
 #include "nodes/bmfont.h"
 #include "nodes/sprite_sheet.h"
 #include "physics/shape_cache.h"
@@ -91,7 +93,7 @@ struct Check {
         };
         Decoded& d = decoded[full];
         try {
-            d.pending = std::async(std::launch::async, decode, std::move(bytes));
+            d.pending = std::async(kit::kBackgroundLaunch, decode, std::move(bytes));
         } catch (const std::system_error&) {
             // No thread to be had: decoded here, now.
             d.picture = decode(std::move(bytes));

@@ -59,6 +59,11 @@ RandomSource& randomSource() {
 
 uint32_t systemRandom() {
     uint32_t value = 0;
+#ifdef __EMSCRIPTEN__
+    // A web page has no getrandom; getentropy is the browser's crypto.getRandomValues.
+    if (getentropy(&value, sizeof value) == 0) return value;
+    return (static_cast<uint32_t>(std::rand()) << 16) ^ static_cast<uint32_t>(std::rand());
+#endif
     unsigned char* p = reinterpret_cast<unsigned char*>(&value);
     size_t got = 0;
     while (got < sizeof(value)) {

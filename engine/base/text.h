@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers of the file readers: trimming and strict whole-text numbers.
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ bool parseInteger(std::string_view s, long long* out);
 /// a point, an exponent, "inf", "nan"); false for anything else or an empty text. Out of range,
 /// the number is refused unless allowOutOfRange, which stores what the conversion gives.
 bool parseNumber(std::string_view s, double* out, bool allowOutOfRange = false);
+
+/// std::from_chars of a decimal floating-point number (general format) on every standard library
+/// we build with: libc++ before 17 (emscripten's) has none for floating point.
+std::from_chars_result numberFromChars(const char* first, const char* last, double& value);
+std::from_chars_result numberFromChars(const char* first, const char* last, float& value);
+/// std::to_chars of a double, the shortest text that reads back to the same value.
+std::to_chars_result numberToChars(char* first, char* last, double value);
 
 }  // namespace text
 }  // namespace kit

@@ -242,7 +242,7 @@ struct Writer {
         }
         if (const auto* d = dynamic_cast<const Double*>(obj)) {
             char buf[64];
-            auto r = std::to_chars(buf, buf + sizeof buf, d->getValue());
+            auto r = text::numberToChars(buf, buf + sizeof buf, d->getValue());
             indent(depth);
             out.append("<real>").append(buf, r.ptr).append("</real>\n");
             return true;
@@ -305,7 +305,7 @@ bool expect(const char*& p, const char* end, char c) {
 bool number(const char*& p, const char* end, float* out) {
     while (p < end && isSpace(*p)) ++p;
     if (p < end && *p == '+') ++p;
-    auto r = std::from_chars(p, end, *out);
+    auto r = text::numberFromChars(p, end, *out);
     if (r.ec != std::errc() || r.ptr == p) return false;
     p = r.ptr;
     return true;

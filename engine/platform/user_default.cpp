@@ -66,7 +66,7 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     if (auto* i = dynamic_cast<Integer*>(v)) return std::to_string(i->getValue());
     if (auto* d = dynamic_cast<Double*>(v)) {
         char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, d->getValue());
+        auto r = text::numberToChars(buf, buf + sizeof buf, d->getValue());
         return std::string(buf, r.ptr);
     }
     if (auto* b = dynamic_cast<Bool*>(v)) return b->getValue() ? "true" : "false";

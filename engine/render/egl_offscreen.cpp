@@ -25,7 +25,7 @@ EGLDisplay sharedDisplay() {
         log("EGL: eglGetPlatformDisplayEXT is missing");
         return display;
     }
-    EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
     EGLint major = 0, minor = 0;
     if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
         log("EGL: no surfaceless display (0x%04X)", unsigned(eglGetError()));

@@ -1,5 +1,6 @@
 #include "render/texture_cache.h"
 
+#include "base/background.h"
 #include "base/log.h"
 #include "render/image_io.h"
 #include "render/renderer.h"
@@ -113,7 +114,7 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<ImageFile>& fi
         job.bytes = image_io::readFile(full[job.file]);
         if (!decode) return;
         try {
-            job.picture = std::async(std::launch::async, run, std::cref(job));
+            job.picture = std::async(kBackgroundLaunch, run, std::cref(job));
         } catch (const std::system_error&) {
             // No thread to be had: decoded in turn below.
         }
