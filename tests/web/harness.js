@@ -1,0 +1,149 @@
+// What the page's tests share: a static server on 127.0.0.1 for the built page (and the test's own
+// files), Debian's Chromium driven through playwright-core (installed by scripts/setup --web; no
+// browser is downloaded), and a page handle that keeps what the game printed.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { execFileSync } = require('child_process');
+
+const PAGE = process.env.SKYHOP_WEB_PAGE;  // build/web/page
+const NODE_MODULES = process.env.SKYHOP_WEB_NODE_MODULES;
+if (!PAGE || !fs.existsSync(path.join(PAGE, 'skyhop.js'))) throw new Error(`no built page in ${PAGE} (SKYHOP_WEB_PAGE)`);
+
+function playwright() {
+  try {
+    return require(path.join(NODE_MODULES || '', 'playwright-core'));
+  } catch (e) {
+    throw new Error(`playwright-core is not in ${NODE_MODULES}: run scripts/setup --web (${e.message})`);
+  }
+}
+
+// The browser the player would have: $SKYHOP_CHROMIUM, else chromium on PATH.
+function chromiumPath() {
+  if (process.env.SKYHOP_CHROMIUM) return process.env.SKYHOP_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch (e) { /* next */ }
+  }
+  throw new Error('no chromium on PATH: run scripts/setup --web (or set SKYHOP_CHROMIUM)');
+}
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.png': 'image/png', '.txt': 'text/plain' };
+
+// Serves the page folder, and files of extra (url path -> file) beside it, on 127.0.0.1.
+function serve(extra = {}) {
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    let file = extra[url];
+    if (!file) {
+      file = path.join(PAGE, path.normalize(url === '/' ? '/index.html' : url));
+      if (!file.startsWith(PAGE + path.sep)) file = null;
+    }
+    if (!file || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                         'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolve({ url: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) });
+    });
+  });
+}
+
+// WebGL through SwiftShader, and none of the browser's own connections (the machine has no network).
+const CHROMIUM_ARGS = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+  '--disable-default-apps', '--disable-features=Translate,MediaRouter'];
+
+async function launch() {
+  return playwright().chromium.launch({ executablePath: chromiumPath(), headless: true, args: CHROMIUM_ARGS });
+}
+
+// The page of the game with the query; resolves once the game runs (or has failed).
+async function openPage(browserOrContext, base, query = '', { initScript, viewport } = {}) {
+  const context = browserOrContext.newContext ? await browserOrContext.newContext({
+    viewport: viewport || { width: 360, height: 640 } }) : browserOrContext;
+  const page = await context.newPage();
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(`${base}/index.html${query ? '?' + query : ''}`);
+  await page.waitForFunction(() => window.skyhop && (window.skyhop.started || window.skyhop.ended !== null),
+                             null, { timeout: 60000 });
+  return { page, context, log };
+}
+
+// Waits until pred(lines printed so far) holds; the lines are the game's own output.
+async function waitForLine(page, regex, timeout = 60000) {
+  const handle = await page.waitForFunction((src) => {
+    const re = new RegExp(src);
+    return window.skyhop.lines.find((l) => re.test(l)) || null;
+  }, regex.source, { timeout, polling: 50 });
+  return handle.jsonValue();
+}
+
+// The canvas's pixels compared in the page with a PNG served at url: how many pixels differ by
+// more than threshold in any channel, within the rows [0, rows) (all when rows is 0).
+async function compareCanvas(page, url, { threshold = 32, rows = 0 } = {}) {
+  return page.evaluate(async ({ url, threshold, rows }) => {
+    const img = await createImageBitmap(await (await fetch(url)).blob());
+    const canvas = document.getElementById('canvas');
+    if (img.width !== canvas.width || img.height !== canvas.height) {
+      return { error: `sizes differ: ${img.width}x${img.height} vs ${canvas.width}x${canvas.height}` };
+    }
+    const read = (source) => {
+      const c = document.createElement('canvas');
+      c.width = canvas.width;
+      c.height = canvas.height;
+      const g = c.getContext('2d');
+      g.drawImage(source, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height).data;
+    };
+    const a = read(img), b = read(canvas);
+    const h = rows || canvas.height;
+    let differ = 0, worst = 0;
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < canvas.width; ++x) {
+        const i = (y * canvas.width + x) * 4;
+        const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+        worst = Math.max(worst, d);
+        if (d > threshold) ++differ;
+      }
+    }
+    return { differ, worst, pixels: h * canvas.width };
+  }, { url, threshold, rows });
+}
+
+// The canvas as a PNG data URL (what the player sees now).
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const c = document.createElement('canvas');
+    c.width = canvas.width;
+    c.height = canvas.height;
+    const g = c.getContext('2d');
+    g.drawImage(canvas, 0, 0);
+    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
+  });
+}
+
+function pixelDifference(a, b, threshold = 8) {
+  let differ = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+    if (d > threshold) ++differ;
+  }
+  return differ;
+}
+
+module.exports = { serve, launch, openPage, waitForLine, compareCanvas, canvasPixels, pixelDifference, PAGE };
