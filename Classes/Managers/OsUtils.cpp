@@ -13,6 +13,8 @@
 #include "render/renderer.h"
 #include "Utils/Utils.h"
 
+#include <chrono>
+
 const SafeAreaInsets OsUtils::kSafeAreaInsetsZero = {};
 
 OsUtils::~OsUtils() = default;
@@ -105,10 +107,29 @@ void OsUtils::showIdfaDialog(std::function<void()>) {}
 void OsUtils::reserveCallback(CallbackType type) {
     {
         std::lock_guard<std::recursive_mutex> lock(callbackMutex);
-        // The host thread has no frame pool that is ever drained: the box's autoreleased
-        // reference is given back here, before the lock is let go, so only the list holds it.
-        kit::AutoreleasePool pool;
-        pendingCallbacks.pushBack(kit::Integer::create(type));
+        bool merged = false;
+        if (pendingCallbacks.size() >= kMaxPendingCallbacks) {
+            for (size_t i = pendingCallbacks.size(); i-- > 0;) {
+                if (pendingCallbacks.at(i)->intValue() == type) {
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        if (merged) {
+            if (type > 0 && type < kCallbackKinds) ++mergedCallbacks_[type];
+            if (!burstLogged_) {
+                burstLogged_ = true;
+                kit::log("OsUtils: %zu host callbacks wait for the game; more of a kind that waits are merged into "
+                         "it until the frames catch up",
+                         pendingCallbacks.size());
+            }
+        } else {
+            // The host thread has no frame pool that is ever drained: the box's autoreleased
+            // reference is given back here, before the lock is let go, so only the list holds it.
+            kit::AutoreleasePool pool;
+            pendingCallbacks.pushBack(kit::Integer::create(type));
+        }
     }
     // The loop was stopped while the advertisement was up; the next frame must run to replay.
     if (type == kCallbackCloseAdsInterstitial || type == kCallbackCloseVideoAds) {
@@ -132,6 +153,8 @@ void OsUtils::reserveResultDialog(long tag, bool ok) {
 void OsUtils::invokeCallback() {
     // Take the entries and the stored results in one hold of the lock, then replay without it:
     // handlers may show dialogs whose hosts answer at once, from this thread or another.
+    // A burst larger than one frame's share is taken from its oldest end: what stays is newer
+    // than everything replayed now, as it would be had it been reserved after this frame.
     kit::Vector<kit::Integer*> entries;
     bool videoResult;
     long tag;
@@ -139,11 +162,21 @@ void OsUtils::invokeCallback() {
     {
         std::lock_guard<std::recursive_mutex> lock(callbackMutex);
         if (pendingCallbacks.empty()) return;
-        entries = std::move(pendingCallbacks);
+        if (pendingCallbacks.size() <= kMaxReplayedPerFrame) {
+            entries = std::move(pendingCallbacks);
+        } else {
+            kit::Vector<kit::Integer*> rest;
+            for (size_t i = 0; i < pendingCallbacks.size(); ++i) {
+                (i < kMaxReplayedPerFrame ? entries : rest).pushBack(pendingCallbacks.at(i));
+            }
+            pendingCallbacks = std::move(rest);
+        }
+        if (pendingCallbacks.size() < kMaxPendingCallbacks) burstLogged_ = false;
         videoResult = videoAdsResult;
         tag = dialogTag;
         isOk = dialogIsOk;
     }
+    const auto start = std::chrono::steady_clock::now();
 
     // Newest entry first. A video whose close is replayed in the same frame as its "shown"
     // entry (host callbacks that all waited for one frame) replays "shown" last; its stop of the
@@ -184,7 +217,19 @@ void OsUtils::invokeCallback() {
             break;
         }
         entries.popBack();
+        const double spentMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (spentMs >= kReplayBudgetMs && !entries.empty()) break;
     }
+    if (entries.empty()) return;
+    // Out of time: the older entries not replayed go back in front of those reserved meanwhile.
+    std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+    for (size_t i = 0; i < pendingCallbacks.size(); ++i) entries.pushBack(pendingCallbacks.at(i));
+    pendingCallbacks = std::move(entries);
+}
+
+size_t OsUtils::mergedCallbacks(CallbackType type) {
+    std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+    return type > 0 && type < kCallbackKinds ? mergedCallbacks_[type] : 0;
 }
 
 bool OsUtils::isReserved(CallbackType type) {

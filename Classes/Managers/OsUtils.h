@@ -113,14 +113,30 @@ public:
     virtual bool isGDPREEA() = 0;
     virtual void showGDPRDialog() = 0;
 
+    /// Entries that may wait at once. A host that reserves faster than frames replay (a storm
+    /// of threads, or frames not running) fills it; then a new entry of a kind that already waits
+    /// is merged into that one instead of appended (every kind replays the same way, and results
+    /// replay the latest stored value whichever entry carries them), and logged once per burst.
+    /// An entry of a kind that does not wait is always appended, so a dialog answer or a video
+    /// result the game waits for is never lost; the list holds at most this plus one per kind.
+    static constexpr size_t kMaxPendingCallbacks = 1024;
+    /// Entries one frame replays at most; the rest wait for the next frames (a burst is spread
+    /// out instead of stalling one frame).
+    static constexpr size_t kMaxReplayedPerFrame = 64;
+    /// Replay time one frame spends at most (milliseconds); at least one entry is replayed.
+    static constexpr double kReplayBudgetMs = 4.0;
+
     /// Host thread: appends an entry; an ad close restarts the frame loop at once.
     virtual void reserveCallback(CallbackType type);
     /// Host thread: stores the video result and appends its entry.
     virtual void reserveResultVideoAds(bool success);
     /// Host thread: stores the dialog result and appends its entry.
     virtual void reserveResultDialog(long tag, bool ok);
-    /// Game thread, every frame: replays the entries reserved so far, newest first.
+    /// Game thread, every frame: replays the entries reserved so far, newest first (at most
+    /// kMaxReplayedPerFrame of the oldest, within kReplayBudgetMs; the rest, all newer, wait).
     virtual void invokeCallback();
+    /// Reservations of type merged into a waiting entry since the start (takes the lock).
+    size_t mergedCallbacks(CallbackType type);
 
     /// Whether the window is shorter than 480 design points (squarer than 2:3).
     bool isTablet();
@@ -144,6 +160,15 @@ protected:
 
     /// Whether an entry of type waits in pendingCallbacks (takes the lock).
     bool isReserved(CallbackType type);
+
+private:
+    static constexpr int kCallbackKinds = 7;  // CallbackType values 1..6, 0 unused
+    /// Merged reservations by type, and whether the burst in progress was logged. Guarded by
+    /// callbackMutex.
+    size_t mergedCallbacks_[kCallbackKinds] = {};
+    bool burstLogged_ = false;
+
+protected:
 
     /// Four zeros.
     static const SafeAreaInsets kSafeAreaInsetsZero;

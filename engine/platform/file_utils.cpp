@@ -428,6 +428,49 @@ bool FileUtils::moveFileAside(const std::string& path, std::string* asidePath) {
     return false;
 }
 
+bool FileUtils::appendToFile(const std::string& path, const std::string& data) {
+    if (path.empty() || path.back() == '/') {
+        log("FileUtils: cannot append to \"%s\": not a file path", path.c_str());
+        return false;
+    }
+    // O_NOFOLLOW: a link put in the file's place must not carry the lines elsewhere. O_NONBLOCK:
+    // a FIFO without a reader would otherwise hold the open for ever.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int e = errno;
+        std::string reason;
+        struct stat st;
+        if (e == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            reason = "a link, not a regular file (never written through)";
+        } else if (e == ENXIO && ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+            reason = describeType(st.st_mode);
+        } else if (e == EISDIR) {
+            reason = describeType(S_IFDIR);
+        } else {
+            reason = describeOpenError(path, e);
+        }
+        log("FileUtils: cannot append to %s: %s", path.c_str(), reason.c_str());
+        return false;
+    }
+    struct stat st;
+    std::string refusal;
+    if (::fstat(fd, &st) != 0) {
+        refusal = std::string("cannot stat: ") + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        refusal = describeType(st.st_mode);  // a FIFO that had a reader, a device
+    }
+    if (!refusal.empty()) {
+        ::close(fd);
+        log("FileUtils: cannot append to %s: %s", path.c_str(), refusal.c_str());
+        return false;
+    }
+    bool ok = writeAll(fd, data.data(), data.size());
+    const int e = errno;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) log("FileUtils: cannot append to %s: %s", path.c_str(), std::strerror(e));
+    return ok;
+}
+
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) {
     return writeFileAtomically(path, text.data(), text.size());
 }

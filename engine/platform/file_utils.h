@@ -72,6 +72,11 @@ public:
     /// Writes the whole file or leaves the old one: a temporary file beside it, fsync, rename over
     /// the target, fsync of the folder. False (and a log line) on any failure.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
+    /// Appends data to the file at path with one write (the lines of two writers never mix),
+    /// making the file when it is missing. It never follows a link and never blocks: a link (to a
+    /// file or a device), a FIFO or a directory in its place is refused and left as it is. False,
+    /// with a log line naming the file and the reason, on any refusal or failure.
+    static bool appendToFile(const std::string& path, const std::string& data);
     /// Removes temporary files that writeFileAtomically left beside path when its process died
     /// mid-write (files of live processes are kept). Returns how many were removed.
     static int removeStaleTemporaryFiles(const std::string& path);

@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -643,14 +644,14 @@ void Program::writeRecording() {
     if (opts_.offline) options += " --offline";
     if (opts_.noVideoStock) options += " --no-video-stock";
     if (opts_.physics) options += " --physics";
-    std::ofstream out(opts_.recordPath, std::ios::binary | std::ios::trunc);
+    std::ostringstream out;
     out << "# skyhop session, recorded " << (headless_ ? "headless" : "in a window") << "; replay it with\n"
         << "#   skyhop --headless --script " << opts_.recordPath << "\n"
         << "# from the same saved records (a fresh folder when it was recorded on one).\n"
         << options << "\n";
     for (const std::string& line : recorded_) out << line << "\n";
-    out.flush();
-    if (!out) {
+    // Whole or not at all, and never through a link, as every file the program writes.
+    if (!kit::FileUtils::writeStringToFile(out.str(), opts_.recordPath)) {
         std::fprintf(stderr, "skyhop: the recording %s could not be written\n", opts_.recordPath.c_str());
         failed_ = true;
     } else {

@@ -9,7 +9,7 @@
 #include "core/director.h"
 #include "platform/file_utils.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,19 +70,39 @@ bool parseScore(const std::string& text, double* out) {
     return true;
 }
 
-// Reads "id<TAB>score" lines. bad is set when a line does not read so.
-std::map<std::string, std::string> readBoardFile(const std::string& path, bool* bad) {
+// A board's name: text without control bytes (a tab or a line break would split its line; a NUL
+// or other control byte means the line was damaged).
+bool isBoardName(const std::string& id) {
+    if (id.empty()) return false;
+    for (char c : id) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+// Reads "id<TAB>score" lines. *bad says why when the file cannot be read or a line does not read
+// so ("" when the file is sound or missing); a file that is refused reads as no scores.
+std::map<std::string, std::string> readBoardFile(const std::string& path, std::string* bad) {
     std::map<std::string, std::string> scores;
-    *bad = false;
-    if (!kit::FileUtils::getInstance()->isFileExist(path)) return scores;
-    std::istringstream in(kit::FileUtils::getInstance()->getStringFromFile(path));
+    bad->clear();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return scores;
+    // Anything else in its place (a FIFO, a link to a device, a file too big or not ours to
+    // read) is the file layer's to refuse, with its reason.
+    std::string text;
+    if (!kit::FileUtils::readRegularFile(path, kit::FileUtils::kMaxStoreBytes, &text, bad)) {
+        if (bad->empty()) *bad = "unreadable";
+        return scores;
+    }
+    std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
         if (line.empty()) continue;
         const size_t tab = line.find('\t');
         double value = 0.0;
-        if (tab == 0 || tab == std::string::npos || !parseScore(line.substr(tab + 1), &value)) {
-            *bad = true;
+        if (tab == std::string::npos || !isBoardName(line.substr(0, tab)) || !parseScore(line.substr(tab + 1), &value)) {
+            if (bad->empty()) *bad = "line " + std::to_string(number) + " is no \"board<TAB>score\"";
             continue;
         }
         scores[line.substr(0, tab)] = line.substr(tab + 1);
@@ -244,17 +264,8 @@ void DesktopUtils::appendAnalytics(const std::string& fields) {
     const std::string line = utcTimestamp() + "\t" + fields + "\n";
     const std::string path = writablePath(kAnalyticsLogFile);
     std::lock_guard<std::mutex> lock(filesMutex_);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        kit::log("DesktopUtils: cannot open %s: %s", path.c_str(), std::strerror(errno));
-        return;
-    }
-    // One write per line: lines of two processes never interleave within a line.
-    const ssize_t n = ::write(fd, line.data(), line.size());
-    if (n != static_cast<ssize_t>(line.size())) {
-        kit::log("DesktopUtils: cannot append to %s", path.c_str());
-    }
-    ::close(fd);
+    // One write per line (lines of two processes never mix); the file layer logs a refusal.
+    kit::FileUtils::appendToFile(path, line);
 }
 
 void DesktopUtils::sendAnalyticsScene(const std::string& name) {
@@ -271,28 +282,30 @@ void DesktopUtils::sendAnalyticsEvent(const std::string& category, const std::st
 
 std::map<std::string, std::string> DesktopUtils::readBestScores() const {
     std::lock_guard<std::mutex> lock(filesMutex_);
-    bool bad = false;
+    std::string bad;
     return readBoardFile(writablePath(kLeaderboardFile), &bad);
 }
 
 void DesktopUtils::submitRankData(const std::string& id, const std::string& score, int decimals) {
     double value = 0.0;
-    if (id.empty() || id.find_first_of("\t\n\r") != std::string::npos || !parseScore(score, &value)) {
+    if (!isBoardName(id) || !parseScore(score, &value)) {
         kit::log("DesktopUtils: leaderboard entry refused: \"%s\" \"%s\"", id.c_str(), score.c_str());
         return;
     }
     const std::string path = writablePath(kLeaderboardFile);
     std::lock_guard<std::mutex> lock(filesMutex_);
-    bool bad = false;
+    std::string bad;
     std::map<std::string, std::string> scores = readBoardFile(path, &bad);
-    if (bad) {
+    if (!bad.empty()) {
         // Never write over what we cannot read: keep it aside and start a new file.
         std::string aside;
         if (!kit::FileUtils::moveFileAside(path, &aside)) {
-            kit::log("DesktopUtils: %s cannot be read and cannot be moved aside; score not kept", path.c_str());
+            kit::log("DesktopUtils: cannot read %s (%s) nor move it aside (%s); score not kept", path.c_str(),
+                     bad.c_str(), std::strerror(errno));
             return;
         }
-        kit::log("DesktopUtils: cannot read %s; kept it as %s", path.c_str(), aside.c_str());
+        kit::log("DesktopUtils: cannot read %s (%s); kept it as %s and started a new leaderboard", path.c_str(),
+                 bad.c_str(), aside.c_str());
         scores.clear();
     }
     auto it = scores.find(id);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -93,6 +94,26 @@ Finished SkyhopProcess::wait() {
     f.out = slurp(outPath_);
     f.err = slurp(errPath_);
     return f;
+}
+
+bool SkyhopProcess::waitFor(double seconds, Finished* f) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            pid_ = -1;
+            f->exited = WIFEXITED(status);
+            f->status = f->exited ? WEXITSTATUS(status) : WTERMSIG(status);
+            f->out = slurp(outPath_);
+            f->err = slurp(errPath_);
+            return true;
+        }
+        ::usleep(20000);
+    }
+    signal(SIGKILL);
+    *f = wait();
+    return false;
 }
 
 Finished runSkyhop(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,

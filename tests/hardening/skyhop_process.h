@@ -33,6 +33,9 @@ public:
     void signal(int sig);
     /// Waits for the end; reads what it wrote.
     Finished wait();
+    /// Waits at most seconds for the end: false (the process killed, *f as after the kill) when
+    /// it did not end by then.
+    bool waitFor(double seconds, Finished* f);
 
 private:
     int pid_ = -1;

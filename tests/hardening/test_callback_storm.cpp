@@ -1,6 +1,6 @@
 // A storm of host callbacks: host threads reserve every kind of callback while the game thread
 // plays frames, replays them and has its loop stopped and restarted. Every reservation is replayed
-// exactly once, results carry the values of one reservation (the latest stored, as the bridge
+// exactly once (or merged, when the list is full, into a waiting entry of its kind that replays), results carry the values of one reservation (the latest stored, as the bridge
 // keeps one result of each kind), and the loop ends running. Run under ThreadSanitizer by the tsan
 // stage of scripts/test; SKYHOP_STORM_RESERVATIONS sets the size (1000000 by hand).
 
@@ -11,6 +11,7 @@
 #include "Managers/PLXMainManager.h"
 #include "TestOsUtils.h"
 #include "game_fixture.h"
+#include "log_lines.h"
 #include "base/autorelease_pool.h"
 #include "base/log.h"
 #include "core/director.h"
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -78,6 +81,11 @@ TEST(CallbackStorm, EveryReservationIsReplayedOnceAndTheLoopEndsRunning) {
         if (!dynamic_cast<NotificationVideoAdsValue*>(payload)) ++pairsBroken;
     });
 
+    auto merged = [os](CallbackType type) { return static_cast<long>(os->mergedCallbacks(type)); };
+    const CallbackType kinds[] = {kCallbackResultDialog, kCallbackShowVideoAds, kCallbackResultVideoAds,
+                                  kCallbackCloseVideoAds, kCallbackCloseAdsInterstitial, kCallbackSubmitRankData};
+    std::map<CallbackType, long> mergedBefore;
+    for (CallbackType k : kinds) mergedBefore[k] = merged(k);
     const int kThreads = 4;
     const int kKinds = 6;
     const long rounds = (reservationsWanted() + kThreads * kKinds - 1) / (kThreads * kKinds) * kKinds;
@@ -94,14 +102,18 @@ TEST(CallbackStorm, EveryReservationIsReplayedOnceAndTheLoopEndsRunning) {
     for (auto& h : hosts) h.join();
     kit::NotificationCenter::getInstance()->removeAllObservers(&observerTag);
 
+    // A reservation that found the list full and merged into a waiting entry of its kind replays
+    // with that entry: replayed and merged add up to what was reserved.
+    std::map<CallbackType, long> m;
+    for (CallbackType k : kinds) m[k] = merged(k) - mergedBefore[k];
     const long each = kThreads * rounds / kKinds;
-    EXPECT_EQ(replayed[NOTIFICATION_RESULT_DIALOG], each);
-    EXPECT_EQ(replayed[NOTIFICATION_START_VIDEO_ADS], each);
-    EXPECT_EQ(replayed[NOTIFICATION_RESULT_VIDEO_ADS], each);
-    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_VIDEO_ADS], each);
-    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_INTERSTITIAL_ADS], each);
+    EXPECT_EQ(replayed[NOTIFICATION_RESULT_DIALOG] + m[kCallbackResultDialog], each);
+    EXPECT_EQ(replayed[NOTIFICATION_START_VIDEO_ADS] + m[kCallbackShowVideoAds], each);
+    EXPECT_EQ(replayed[NOTIFICATION_RESULT_VIDEO_ADS] + m[kCallbackResultVideoAds], each);
+    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_VIDEO_ADS] + m[kCallbackCloseVideoAds], each);
+    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_INTERSTITIAL_ADS] + m[kCallbackCloseAdsInterstitial], each);
     // Each rank replay submits the normal board and the total.
-    EXPECT_EQ(os->callCount("submitRankData"), static_cast<size_t>(2 * each));
+    EXPECT_EQ(os->callCount("submitRankData"), static_cast<size_t>(2 * (each - m[kCallbackSubmitRankData])));
     EXPECT_EQ(pairsBroken, 0);
     EXPECT_EQ(os->pendingCount(), 0u);
     EXPECT_GT(frames, 0);
@@ -111,6 +123,158 @@ TEST(CallbackStorm, EveryReservationIsReplayedOnceAndTheLoopEndsRunning) {
     EXPECT_TRUE(manager->isAnimation);
     EXPECT_TRUE(director->isAnimating());
     manager->getScoreEt(kGameModeNormal)->highScore = 0;
+    os->reset();
+    kit::setLogToStderr(true);
+}
+
+// Eight host threads reserve every kind for as long as a phone's frames might not run (the
+// activity paused, a slow GL thread): the list stays bounded, the burst is logged once, and the
+// answers the game waits for come through with their values.
+TEST(CallbackStorm, AStormWithoutFramesStaysBoundedAndKeepsWhatTheGameWaitsFor) {
+    kit::setLogToStderr(false);
+    TestOsUtils* os = TestOsUtils::instance();
+    os->reset();
+    kit::Director::getInstance()->startAnimation();
+    const CallbackType kinds[] = {kCallbackResultDialog, kCallbackShowVideoAds, kCallbackResultVideoAds,
+                                  kCallbackCloseVideoAds, kCallbackCloseAdsInterstitial, kCallbackSubmitRankData};
+    size_t mergedBefore = 0;
+    for (CallbackType k : kinds) mergedBefore += os->mergedCallbacks(k);
+    const int kThreads = 8;
+    const long kEach = 25000;  // per thread: 200,000 reservations, 200 times the bound
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE("burst " + std::to_string(burst));
+        kit::ScopedLogCapture log;
+        std::vector<std::thread> hosts;
+        for (int t = 0; t < kThreads; ++t) {
+            hosts.emplace_back([os, t, &kinds] {
+                for (long r = 0; r < kEach; ++r) {
+                    const CallbackType k = kinds[(r + t) % 6];
+                    if (k == kCallbackResultDialog) {
+                        os->reserveResultDialog(1000 + t, true);
+                    } else if (k == kCallbackResultVideoAds) {
+                        os->reserveResultVideoAds(true);
+                    } else {
+                        os->reserveCallback(k);
+                    }
+                }
+            });
+        }
+        for (auto& h : hosts) h.join();
+        // The answers the game waits for, reserved last, into a full list.
+        os->reserveResultVideoAds(false);
+        os->reserveResultDialog(4242, false);
+        const size_t pending = os->pendingCount();
+        EXPECT_LE(pending, OsUtils::kMaxPendingCallbacks + 6);
+        size_t merged = 0;
+        for (CallbackType k : kinds) merged += os->mergedCallbacks(k);
+        EXPECT_EQ(merged - mergedBefore + pending, static_cast<size_t>(kThreads * kEach + 2))
+            << "every reservation waits or was merged into a waiting one";
+        mergedBefore = merged;
+        EXPECT_EQ(test_support::linesContaining(log, "host callbacks wait for the game; more of a kind").size(), 1u);
+
+        // The frames catch up, a share at a time, and the last answers are those replayed.
+        long lastTag = 0, lastOk = -1;
+        int videoResults = 0;
+        bool lastVideo = true;
+        int observerTag = 0;
+        auto* center = kit::NotificationCenter::getInstance();
+        center->addObserver(&observerTag, NOTIFICATION_RESULT_DIALOG, [&](kit::Ref* payload) {
+            if (auto* v = dynamic_cast<NotificationDialogValue*>(payload)) {
+                lastTag = v->getTag();
+                lastOk = v->getIsOk();
+            }
+        });
+        center->addObserver(&observerTag, NOTIFICATION_RESULT_VIDEO_ADS, [&](kit::Ref* payload) {
+            ++videoResults;
+            if (auto* v = dynamic_cast<NotificationVideoAdsValue*>(payload)) lastVideo = v->getSuccess();
+        });
+        int frames = 0;
+        while (os->pendingCount() > 0 && frames < 1000) {
+            const size_t before = os->pendingCount();
+            kit::AutoreleasePool pool;
+            os->invokeCallback();
+            EXPECT_LE(before - os->pendingCount(), OsUtils::kMaxReplayedPerFrame);
+            EXPECT_LT(os->pendingCount(), before) << "a frame replayed nothing";
+            ++frames;
+        }
+        center->removeAllObservers(&observerTag);
+        EXPECT_EQ(os->pendingCount(), 0u);
+        EXPECT_GE(frames, static_cast<int>(pending / OsUtils::kMaxReplayedPerFrame));
+        EXPECT_EQ(lastTag, 4242);
+        EXPECT_EQ(lastOk, 0);
+        EXPECT_GE(videoResults, 1);
+        EXPECT_FALSE(lastVideo);
+    }
+    PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
+    os->reset();
+    kit::setLogToStderr(true);
+}
+
+// What each frame replays, by notification name (the observers run on this thread).
+struct ReplayLog {
+    std::vector<std::vector<std::string>> frames;
+    int tag = 0;
+    explicit ReplayLog(std::function<void()> each = nullptr) {
+        for (const char* name : {NOTIFICATION_CLOSE_INTERSTITIAL_ADS, NOTIFICATION_RESULT_DIALOG, NOTIFICATION_RESULT_VIDEO_ADS}) {
+            const std::string n = name;
+            kit::NotificationCenter::getInstance()->addObserver(&tag, n, [this, n, each](kit::Ref*) {
+                frames.back().push_back(n);
+                if (each) each();
+            });
+        }
+    }
+    ~ReplayLog() { kit::NotificationCenter::getInstance()->removeAllObservers(&tag); }
+    void frame() {
+        frames.emplace_back();
+        kit::AutoreleasePool pool;
+        TestOsUtils::instance()->invokeCallback();
+    }
+};
+
+// More than one frame's share waits: a frame takes the oldest share and replays it newest first;
+// the rest, all newer, follow in the next frame.
+TEST(CallbackStorm, ABurstIsReplayedAShareAFrameOldestShareFirst) {
+    kit::setLogToStderr(false);
+    TestOsUtils* os = TestOsUtils::instance();
+    os->reset();
+    const size_t share = OsUtils::kMaxReplayedPerFrame;
+    os->reserveResultDialog(7, true);
+    for (size_t i = 1; i < share; ++i) os->reserveCallback(kCallbackCloseAdsInterstitial);
+    os->reserveResultVideoAds(true);
+    ReplayLog replay;
+    replay.frame();
+    replay.frame();
+    replay.frame();
+    ASSERT_EQ(replay.frames.size(), 3u);
+    std::vector<std::string> first(share - 1, NOTIFICATION_CLOSE_INTERSTITIAL_ADS);
+    first.push_back(NOTIFICATION_RESULT_DIALOG);
+    EXPECT_EQ(replay.frames[0], first);
+    EXPECT_EQ(replay.frames[1], std::vector<std::string>{NOTIFICATION_RESULT_VIDEO_ADS});
+    EXPECT_TRUE(replay.frames[2].empty());
+    os->reset();
+    kit::setLogToStderr(true);
+}
+
+// Handlers that take long (a host's slow leaderboard, a busy phone): a frame stops replaying
+// when its time is spent, and the entries left replay in the next frames in the same order.
+TEST(CallbackStorm, AFrameStopsReplayingWhenItsTimeIsSpent) {
+    kit::setLogToStderr(false);
+    TestOsUtils* os = TestOsUtils::instance();
+    os->reset();
+    const int n = 20;
+    const auto slow = std::chrono::microseconds(static_cast<long>(OsUtils::kReplayBudgetMs * 1000 / 2));
+    for (int i = 0; i < n; ++i) os->reserveResultDialog(i, i % 2 == 1);
+    ReplayLog replay([slow] { std::this_thread::sleep_for(slow); });
+    for (int f = 0; f < n && os->pendingCount() > 0; ++f) replay.frame();
+    size_t total = 0;
+    for (const auto& frame : replay.frames) {
+        EXPECT_GE(frame.size(), 1u) << "every frame replays at least one";
+        total += frame.size();
+    }
+    EXPECT_EQ(total, static_cast<size_t>(n));
+    ASSERT_FALSE(replay.frames.empty());
+    EXPECT_LT(replay.frames[0].size(), static_cast<size_t>(n)) << "one frame replayed the whole slow burst";
+    EXPECT_GT(replay.frames.size(), 1u);
     os->reset();
     kit::setLogToStderr(true);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +111,36 @@ TEST_F(ProgramTest, ABrokenEssentialAssetIsRefusedAtStartWithOneMessage) {
     e["SKYHOP_ASSETS"] = assets;
     const Finished f = hardening::runSkyhop({"--headless", "--no-draw", "--frames", "30"}, e, dir, "asset");
     EXPECT_EQ(f.status, 0) << f.err;
+}
+
+// The host's files in the writable folder as a hostile user leaves them: a FIFO for the analytics
+// log (the start-up waited on it for ever), links to a file of the player's elsewhere for the
+// others. The program plays its run, and the file the links point to stays as it was.
+TEST_F(ProgramTest, AFifoOrALinkInTheDataFolderNeitherHangsNorIsWrittenThrough) {
+    namespace fs = std::filesystem;
+    const std::string data = dir + "/data";
+    fs::create_directories(data);
+    const std::string target = dir + "/mine.txt";
+    test_support::writeFile(target, "the player's own file\n");
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "analytics.log a FIFO" : "analytics.log a link");
+        for (const char* name : {"analytics.log", "leaderboard.txt", "share.txt"}) {
+            std::error_code ec;
+            fs::remove(data + "/" + name, ec);
+            if (fifo && std::string(name) == "analytics.log") {
+                ASSERT_EQ(::mkfifo((data + "/" + name).c_str(), 0644), 0);
+            } else {
+                ASSERT_EQ(::symlink(target.c_str(), (data + "/" + name).c_str()), 0);
+            }
+        }
+        SkyhopProcess p({"--headless", "--no-draw", "--autoplay", "--runs", "1", "--seed", "1"}, env(), dir, "files");
+        hardening::Finished f;
+        ASSERT_TRUE(p.waitFor(300.0, &f)) << "still running after 300 s\n" << f.err;
+        EXPECT_TRUE(f.exited && f.status == 0) << f.err;
+        EXPECT_EQ(hardening::linesStartingWith(f.out, "skyhop: mode=").size(), 1u) << f.out;
+        EXPECT_NE(f.err.find("FileUtils: cannot append to " + data + "/analytics.log: "), std::string::npos) << f.err;
+        EXPECT_EQ(test_support::readFile(target), "the player's own file\n");
+    }
 }
 
 // The GL context thrown away and made again in a headless run, several times and once right

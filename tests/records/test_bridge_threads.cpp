@@ -1,5 +1,6 @@
 // Host threads reserve callbacks and stop and restart the frame loop while the game thread replays
-// and runs frames: no entry is lost or replayed twice, and each dialog result replays with the tag
+// and runs frames: no entry is lost or replayed twice (a reservation merged into a waiting entry of
+// its kind, when the list is full, replays with it), and each dialog result replays with the tag
 // and answer of one reservation. Run under ThreadSanitizer by the tsan build.
 
 #include "Managers/NotificationDialogValue.h"
@@ -49,6 +50,10 @@ TEST(BridgeThreadsTest, HostThreadsReserveWhileTheGameThreadReplays) {
             if (!v || (v->getTag() % 2 == 1) != (v->getIsOk() == 1)) ++pairsBroken;
         });
 
+    // Reservations a full list merged into a waiting entry replay with it (one notification).
+    auto merged = [os](CallbackType type) { return static_cast<int>(os->mergedCallbacks(type)); };
+    const int mergedBefore[] = {merged(kCallbackResultDialog), merged(kCallbackShowVideoAds), merged(kCallbackResultVideoAds),
+                                merged(kCallbackCloseVideoAds), merged(kCallbackCloseAdsInterstitial)};
     const int kThreads = 4;
     const int kRounds = 1500;  // per thread, each round reserves one entry
     std::atomic<int> finished{0};
@@ -66,11 +71,11 @@ TEST(BridgeThreadsTest, HostThreadsReserveWhileTheGameThreadReplays) {
     kit::NotificationCenter::getInstance()->removeAllObservers(&observerTag);
 
     const int each = kThreads * kRounds / 5;
-    EXPECT_EQ(replayed[NOTIFICATION_RESULT_DIALOG], each);
-    EXPECT_EQ(replayed[NOTIFICATION_START_VIDEO_ADS], each);
-    EXPECT_EQ(replayed[NOTIFICATION_RESULT_VIDEO_ADS], each);
-    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_VIDEO_ADS], each);
-    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_INTERSTITIAL_ADS], each);
+    EXPECT_EQ(replayed[NOTIFICATION_RESULT_DIALOG] + merged(kCallbackResultDialog) - mergedBefore[0], each);
+    EXPECT_EQ(replayed[NOTIFICATION_START_VIDEO_ADS] + merged(kCallbackShowVideoAds) - mergedBefore[1], each);
+    EXPECT_EQ(replayed[NOTIFICATION_RESULT_VIDEO_ADS] + merged(kCallbackResultVideoAds) - mergedBefore[2], each);
+    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_VIDEO_ADS] + merged(kCallbackCloseVideoAds) - mergedBefore[3], each);
+    EXPECT_EQ(replayed[NOTIFICATION_CLOSE_INTERSTITIAL_ADS] + merged(kCallbackCloseAdsInterstitial) - mergedBefore[4], each);
     EXPECT_EQ(pairsBroken, 0);
     EXPECT_EQ(os->pendingCount(), 0u);
 
