@@ -1,72 +1,7 @@
-// What the page's tests share: a static server on 127.0.0.1 for the built page (and the test's own
-// files), Debian's Chromium driven through playwright-core (installed by scripts/setup --web; no
-// browser is downloaded), and a page handle that keeps what the game printed.
+// What the page's tests share: the page served and Debian's Chromium (hosts/web/browser.js), and a
+// page handle that keeps what the game printed.
 'use strict';
-const fs = require('fs');
-const http = require('http');
-const path = require('path');
-const { execFileSync } = require('child_process');
-
-const PAGE = process.env.SKYHOP_WEB_PAGE;  // build/web/page
-const NODE_MODULES = process.env.SKYHOP_WEB_NODE_MODULES;
-if (!PAGE || !fs.existsSync(path.join(PAGE, 'skyhop.js'))) throw new Error(`no built page in ${PAGE} (SKYHOP_WEB_PAGE)`);
-
-function playwright() {
-  try {
-    return require(path.join(NODE_MODULES || '', 'playwright-core'));
-  } catch (e) {
-    throw new Error(`playwright-core is not in ${NODE_MODULES}: run scripts/setup --web (${e.message})`);
-  }
-}
-
-// The browser the player would have: $SKYHOP_CHROMIUM, else chromium on PATH.
-function chromiumPath() {
-  if (process.env.SKYHOP_CHROMIUM) return process.env.SKYHOP_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch (e) { /* next */ }
-  }
-  throw new Error('no chromium on PATH: run scripts/setup --web (or set SKYHOP_CHROMIUM)');
-}
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.png': 'image/png', '.txt': 'text/plain' };
-
-// Serves the page folder, and files of extra (url path -> file) beside it, on 127.0.0.1.
-function serve(extra = {}) {
-  const server = http.createServer((req, res) => {
-    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    let file = extra[url];
-    if (!file) {
-      file = path.join(PAGE, path.normalize(url === '/' ? '/index.html' : url));
-      if (!file.startsWith(PAGE + path.sep)) file = null;
-    }
-    if (!file || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) });
-    });
-  });
-}
-
-// WebGL through SwiftShader, and none of the browser's own connections (the machine has no network).
-const CHROMIUM_ARGS = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-  '--disable-default-apps', '--disable-features=Translate,MediaRouter'];
-
-async function launch() {
-  return playwright().chromium.launch({ executablePath: chromiumPath(), headless: true, args: CHROMIUM_ARGS });
-}
+const { serve, launch } = require('../../hosts/web/browser');
 
 // The page of the game with the query; resolves once the game runs (or has failed).
 async function openPage(browserOrContext, base, query = '', { initScript, viewport } = {}) {
@@ -146,4 +81,4 @@ function pixelDifference(a, b, threshold = 8) {
   return differ;
 }
 
-module.exports = { serve, launch, openPage, waitForLine, compareCanvas, canvasPixels, pixelDifference, PAGE };
+module.exports = { serve, launch, openPage, waitForLine, compareCanvas, canvasPixels, pixelDifference };
