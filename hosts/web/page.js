@@ -31,7 +31,12 @@
     // The middle of the open dialog's yes (or no) button, in CSS pixels (null without a dialog).
     dialogButton: function (yes) {
       if (!skyhop.started) return null;
-      return where(function (xy) { return Module._skyhop_dialog_button(yes ? 1 : 0, xy); });
+      return where(function (xy) { return Module._skyhop_host_button(yes ? 1 : 0, xy); });
+    },
+    // The middle of the ad card's close button (null without a card).
+    closeButton: function () {
+      if (!skyhop.started) return null;
+      return where(function (xy) { return Module._skyhop_host_button(2, xy); });
     },
     // With speed=0 the page steps only here: n fixed frames (false once the game has ended).
     step: function (n) { return skyhop.started && !!Module._skyhop_step(n); },

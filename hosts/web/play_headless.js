@@ -25,7 +25,7 @@ function options(argv) {
   fs.mkdirSync(o.out, { recursive: true });
   const server = await serve();
   const browser = await launch();
-  const context = await browser.newContext({ viewport: { width: 400, height: 710 } });
+  const context = await browser.newContext({ viewport: { width: 960, height: 720 } });
   const page = await context.newPage();
   page.on('console', (m) => {
     const text = m.text();

@@ -144,7 +144,8 @@ public:
     void contextLost();
     bool contextRestored();
     bool findButton(const std::string& picture, float* x, float* y) const;
-    bool dialogButton(bool yes, float* x, float* y) const;
+    /// 0: the dialog's no, 1: its yes, 2: the ad card's close button.
+    bool hostButton(int which, float* x, float* y) const;
     bool animationFrame();
     /// Fixed frames asked for by the page (--speed 0); false once the game has ended.
     bool stepFrames(unsigned n);
@@ -201,9 +202,10 @@ bool Page::findButton(const std::string& picture, float* x, float* y) const {
     return true;
 }
 
-bool Page::dialogButton(bool yes, float* x, float* y) const {
-    if (!overlay_ || overlay_->getDialogId() == 0) return false;
-    const kit::Rect& r = yes ? overlay_->getYesRect() : overlay_->getNoRect();
+bool Page::hostButton(int which, float* x, float* y) const {
+    if (!overlay_) return false;
+    if (which != 2 && overlay_->getDialogId() == 0) return false;
+    const kit::Rect& r = which == 1 ? overlay_->getYesRect() : which == 0 ? overlay_->getNoRect() : overlay_->getCloseRect();
     if (r.size.width <= 0.f) return false;
     const kit::Vec2 px = kit::Director::getInstance()->getOpenGLView()->convertToFrame(
         kit::Vec2(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2));
@@ -620,9 +622,10 @@ EMSCRIPTEN_KEEPALIVE int skyhop_step(int n) { return skyhop::page().stepFrames(n
 /// The frame on screen drawn again, nothing advanced.
 EMSCRIPTEN_KEEPALIVE void skyhop_redraw() { skyhop::page().redraw(); }
 
-/// The middle of the open dialog's yes (or no) button in the canvas's pixels; 0 when none is shown.
-EMSCRIPTEN_KEEPALIVE int skyhop_dialog_button(int yes, float* xy) {
-    return skyhop::page().dialogButton(yes != 0, &xy[0], &xy[1]) ? 1 : 0;
+/// The middle of a button the host shows (0: the dialog's no, 1: its yes, 2: the ad card's close)
+/// in the canvas's pixels; 0 when it is not shown.
+EMSCRIPTEN_KEEPALIVE int skyhop_host_button(int which, float* xy) {
+    return skyhop::page().hostButton(which, &xy[0], &xy[1]) ? 1 : 0;
 }
 
 /// Where the button showing picture is, in the canvas's pixels (xy[0], xy[1]); 0 when none is.
