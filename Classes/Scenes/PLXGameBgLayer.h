@@ -3,6 +3,12 @@
 // (evening orange in the hard mode) to violet between 400 and 600 m above the screen's middle,
 // the stars fade in, the landscape sinks one point per metre and six clouds drift sideways and
 // sink at two points per metre, wrapping round a 628-point band. It stands still while paused.
+//
+// Drawing: the colour, the gradation, the landscape and the haze lie one over the other, most of
+// the screen three deep. While the stars are out of sight they are drawn in one pass instead:
+// the screen cut into bands at the pictures' edges, each band one opaque quad of its (at most
+// two) pictures over the sky colour, so each of their pixels is shaded once and without blending,
+// and the frame needs no colour clear. The pictures are the same as drawn one by one.
 
 #include "nodes/layer.h"
 #include "base/vector.h"
@@ -43,6 +49,8 @@ public:
     void update(float dt) override;
     /// Redraws the sky for height metres and moves the clouds by dt seconds.
     void updateBg(float dt, double height);
+    /// Draws the colour, gradation, landscape and haze in one pass when it can (see above).
+    void visit(kit::Renderer* renderer, const kit::AffineTransform& parentToWorld) override;
 
     /// The six clouds, in their order.
     const kit::Vector<CloudSprite*>& getClouds() const { return clouds; }
@@ -62,4 +70,6 @@ public:
 
 protected:
     PLXGameBgLayer() = default;
+    /// The colour and the pictures drawn as bands; false (nothing drawn) when they cannot be.
+    bool drawComposed(kit::Renderer* renderer, const kit::AffineTransform& world);
 };

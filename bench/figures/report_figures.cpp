@@ -9,8 +9,12 @@
 //                frame (the counting allocator: the whole process, the GL driver's threads
 //                included, and our own), drawn frames per second of the host's loop (demo player,
 //                touches, mainLoop), and the texture memory loaded at start-up (the texture
-//                cache's accounting, after the first frame). With --quads FILE the measured
-//                frames are written as drawn, for the bare loop to replay.
+//                cache's accounting, after the first frame), and the pixels shaded per frame
+//                (the renderer's count: quads' areas after clipping), in all and by layer of the
+//                play scene (sky, field, display, the rest). With --quads FILE the measured
+//                frames are drawn without the renderer's fill saving (every layer whole, as the
+//                game drew them before it composed its sky) and written as drawn, for the bare
+//                loop to replay.
 // Prints one "figure NAME VALUES..." line per figure.
 //
 // Usage: report_figures --view gl|null [--seed S] [--from F] [--frames N] [--quads FILE]
@@ -30,6 +34,7 @@
 #include "base/log.h"
 #include "core/application.h"
 #include "core/director.h"
+#include "nodes/scene.h"
 #include "core/gl_view.h"
 #include "platform/file_utils.h"
 #include "render/renderer.h"
@@ -153,6 +158,31 @@ double coveredPixels(const std::vector<kit::Renderer::CapturedPiece>& pieces, co
     return sum;
 }
 
+// --- the fill by layer ------------------------------------------------------------------------
+
+/// An empty node put into the play scene after a layer: it notes how many pixels the frame had
+/// shaded when the walk reached it.
+class FillProbe : public kit::Node {
+public:
+    static FillProbe* create(double* slot) {
+        auto* p = new FillProbe();
+        p->slot_ = slot;
+        return kit::autoreleasedOrNull(p, p->init());
+    }
+    void draw(kit::Renderer* renderer, const kit::AffineTransform&) override {
+        if (renderer) *slot_ = renderer->getCurrentStats().shadedPixels;
+    }
+
+private:
+    double* slot_ = nullptr;
+};
+
+/// The layers of the play scene the fill is told by (by z-order: sky 0, field 1, display 2,
+/// then the panels and the cover).
+constexpr int kProbeZ[] = {0, 1, 2, 1000};
+constexpr const char* kProbeNames[] = {"sky", "field", "display", "panels"};
+constexpr int kProbes = 4;
+
 // --- the run -------------------------------------------------------------------------------------
 
 int run(const Options& opt) {
@@ -190,6 +220,10 @@ int run(const Options& opt) {
 
     std::vector<unsigned> calls, textures, callsOverTextures, colourCalls;
     std::vector<double> pixels;  // drawn per frame: the quads' bounds on screen, pixels
+    std::vector<double> shaded, blended, byLayer[kProbes + 1];  // screens per frame (the renderer's count)
+    double probe[kProbes] = {};
+    const kit::Scene* probed = nullptr;
+    const double screen = double(kW) * double(kH);
     std::vector<long> heapAll, heapOwn, heapAllAnyFrame, heapOwnAnyFrame;
     std::vector<double> frameWall;
     double loopSum = 0.0, stepSum = 0.0;
@@ -198,6 +232,8 @@ int run(const Options& opt) {
     std::vector<kit::Renderer::CapturedPiece> pieces;
     QuadsWriter quads;
     const bool recording = opt.gl && !opt.quadsPath.empty();
+    // The record is of the frames as they were drawn before the fill was saved.
+    if (recording) renderer->setFillSaving(false);
     // REPORT_HEAP_TRACE=1: where the counted allocations come from (to stderr).
     const bool tracing = std::getenv("REPORT_HEAP_TRACE") != nullptr;
     if (tracing) counting_alloc::setTracing(true);
@@ -214,6 +250,11 @@ int run(const Options& opt) {
                          : std::make_tuple(size_t(0), size_t(0), size_t(0), size_t(0));
         };
         const auto before = stage();
+        if (scene && scene != probed) {
+            for (int i = 0; i < kProbes; ++i) scene->addChild(FillProbe::create(&probe[i]), kProbeZ[i]);
+            probed = scene;
+        }
+        for (double& p : probe) p = -1.0;
         if (recording && counted) {
             pieces.clear();
             renderer->setCapture(&pieces);
@@ -243,6 +284,15 @@ int run(const Options& opt) {
             textures.push_back(kinds);
             colourCalls.push_back(stats.untexturedCalls);
             if (stats.drawCalls > kinds) callsOverTextures.push_back(stats.drawCalls - kinds);
+            shaded.push_back(stats.shadedPixels / screen);
+            blended.push_back(stats.blendedPixels / screen);
+            double last = 0.0;
+            for (int i = 0; i < kProbes; ++i) {
+                const double at = probe[i] < 0.0 ? last : probe[i];
+                byLayer[i].push_back((at - last) / screen);
+                last = at;
+            }
+            byLayer[kProbes].push_back((stats.shadedPixels - last) / screen);
             if (recording) pixels.push_back(coveredPixels(pieces, director->getWinSize(), view->getFrameSize()));
             frameWall.push_back(t2 - t0);
             heapAllAnyFrame.push_back(heap.all);
@@ -269,6 +319,13 @@ int run(const Options& opt) {
         printSpread("colour_calls", colourCalls);
         std::printf("figure frames_calls_over_textures %zu\n", callsOverTextures.size());
         printSpread("drawn_pixels", pixels);
+        printSpread("shaded_screens", shaded);
+        std::vector<double> shadedPixels;
+        for (double x : shaded) shadedPixels.push_back(x * screen);
+        printSpread("shaded_pixels", shadedPixels);
+        printSpread("blended_screens", blended);
+        for (int i = 0; i <= kProbes; ++i)
+            printSpread((std::string("shaded_screens_") + (i < kProbes ? kProbeNames[i] : "other")).c_str(), byLayer[i]);
         printSpread("heap_all_steady", heapAll);
         printSpread("heap_own_steady", heapOwn);
         printSpread("heap_all_any", heapAllAnyFrame);

@@ -58,10 +58,13 @@ struct Renderer::GL {
     struct Program {
         GLuint id = 0;
         GLint mvp = -1, texture = -1, threshold = -1;
+        GLint overlayOffset = -1, overlayColor = -1, backdrop = -1;
         unsigned projectionVersion = 0;  // of the projection last sent to u_mvp
         float thresholdSet = -1.f;
+        Overlay overlaySet;
+        bool overlayKnown = false;  // whether overlaySet is what the program holds
     };
-    Program programs[3];
+    Program programs[4];
     GLuint vbo = 0, ibo = 0;
     size_t vertexCursor = 0, indexCursor = 0;  // where the next batch is written
     unsigned projectionVersion = 1;
@@ -108,6 +111,9 @@ struct Renderer::GL {
         p.mvp = glGetUniformLocation(p.id, "u_mvp");
         p.texture = glGetUniformLocation(p.id, "u_texture");
         p.threshold = glGetUniformLocation(p.id, "u_alphaThreshold");
+        p.overlayOffset = glGetUniformLocation(p.id, "u_overlayOffset");
+        p.overlayColor = glGetUniformLocation(p.id, "u_overlayColor");
+        p.backdrop = glGetUniformLocation(p.id, "u_backdrop");
         glstate::useProgram(p.id);
         if (p.texture >= 0) glUniform1i(p.texture, 0);
         return true;
@@ -120,6 +126,8 @@ struct Renderer::GL {
                   shaders::kPositionColorFrag) && ok;
         ok = link(programs[int(ShaderKind::TextureAlphaTest)], shaders::kPositionTextureColorVert,
                   shaders::kPositionTextureAlphaTestFrag) && ok;
+        ok = link(programs[int(ShaderKind::TextureOverlay)], shaders::kPositionTextureColorVert,
+                  shaders::kPositionTextureOverlayFrag) && ok;
         // Made once at the largest batch's size; batches are written into them in place.
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
@@ -208,7 +216,7 @@ void Renderer::restoreContext() {
     flush();
     glstate::invalidate();
     gl_->stencilBits.clear();
-    for (auto& p : gl_->programs) p.projectionVersion = 0, p.thresholdSet = -1.f;
+    for (auto& p : gl_->programs) p.projectionVersion = 0, p.thresholdSet = -1.f, p.overlayKnown = false;
     applyFixedState();
     for (Texture2D* t : Texture2D::liveTextures())
         if (t->getName() == 0) t->reload();
@@ -224,6 +232,45 @@ namespace {
 bool overlaps(float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1) {
     // Touching edges do not overlap: no pixel centre lies in both.
     return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
+}
+
+// The area of a convex polygon clipped to [0, w] x [0, h] (Sutherland-Hodgman, then the
+// shoelace formula).
+double clippedArea(const Vec2* corners, size_t n, float w, float h) {
+    Vec2 a[12], b[12];
+    size_t na = std::min<size_t>(n, 4);
+    for (size_t i = 0; i < na; ++i) a[i] = corners[i];
+    auto clip = [&](auto inside, auto cross) {
+        size_t nb = 0;
+        for (size_t i = 0; i < na; ++i) {
+            const Vec2& p = a[i];
+            const Vec2& q = a[(i + 1) % na];
+            const bool pin = inside(p), qin = inside(q);
+            if (pin) b[nb++] = p;
+            if (pin != qin) b[nb++] = cross(p, q);
+        }
+        na = nb;
+        for (size_t i = 0; i < na; ++i) a[i] = b[i];
+    };
+    auto atX = [](const Vec2& p, const Vec2& q, float x) {
+        const float t = (x - p.x) / (q.x - p.x);
+        return Vec2(x, p.y + t * (q.y - p.y));
+    };
+    auto atY = [](const Vec2& p, const Vec2& q, float y) {
+        const float t = (y - p.y) / (q.y - p.y);
+        return Vec2(p.x + t * (q.x - p.x), y);
+    };
+    clip([](const Vec2& p) { return p.x >= 0.f; }, [&](const Vec2& p, const Vec2& q) { return atX(p, q, 0.f); });
+    clip([&](const Vec2& p) { return p.x <= w; }, [&](const Vec2& p, const Vec2& q) { return atX(p, q, w); });
+    clip([](const Vec2& p) { return p.y >= 0.f; }, [&](const Vec2& p, const Vec2& q) { return atY(p, q, 0.f); });
+    clip([&](const Vec2& p) { return p.y <= h; }, [&](const Vec2& p, const Vec2& q) { return atY(p, q, h); });
+    double area = 0.0;
+    for (size_t i = 0; i < na; ++i) {
+        const Vec2& p = a[i];
+        const Vec2& q = a[(i + 1) % na];
+        area += double(p.x) * double(q.y) - double(q.x) * double(p.y);
+    }
+    return std::fabs(area) * 0.5;
 }
 
 template <typename P>
@@ -253,6 +300,15 @@ Renderer::BatchKey Renderer::keyFor(const Texture2D* texture, const BlendFunc& b
     }
     if (key.shader == ShaderKind::TextureAlphaTest) key.threshold = alphaThreshold;
     return key;
+}
+
+void Renderer::countFill(const Vec2* corners, size_t n, const BlendFunc& blend) {
+    const Destination& d = destinations_.back();
+    if (d.sizePoints.width <= 0.f || d.sizePoints.height <= 0.f) return;
+    const double px = clippedArea(corners, n, d.sizePoints.width, d.sizePoints.height) *
+                      (double(d.viewportW) / d.sizePoints.width) * (double(d.viewportH) / d.sizePoints.height);
+    stats_.shadedPixels += px;
+    if (blend != BlendFunc::DISABLE) stats_.blendedPixels += px;
 }
 
 bool Renderer::isOutside(const Box& b) const {
@@ -321,7 +377,23 @@ uint16_t Renderer::beginPiece(size_t batch, const Box* box, size_t nv, size_t ni
 void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
                          size_t count, ShaderKind shader, float alphaThreshold) {
     if (!quads || count == 0) return;
-    const BatchKey key = keyFor(texture, blend, shader, alphaThreshold);
+    if (shader == ShaderKind::TextureOverlay) shader = ShaderKind::TextureColor;  // it needs its Overlay
+    queueQuads(keyFor(texture, blend, shader, alphaThreshold), quads, count);
+}
+
+void Renderer::drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
+                                 const Overlay& overlay) {
+    if (!quads || count == 0) return;
+    if (!texture) {
+        drawQuads(texture, blend, quads, count, ShaderKind::Color);
+        return;
+    }
+    BatchKey key = keyFor(texture, blend, ShaderKind::TextureOverlay, 1.f);
+    if (key.shader == ShaderKind::TextureOverlay) key.overlay = overlay;
+    queueQuads(key, quads, count);
+}
+
+void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) {
     auto boxOf = [](const Quad& q) {
         Box b{q.bl.vertices.x, q.bl.vertices.y, q.bl.vertices.x, q.bl.vertices.y, 0};
         extend(b.x0, b.y0, b.x1, b.y1, q.br.vertices);
@@ -359,6 +431,8 @@ void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const
             if (isOutside(b)) continue;
             const Box* keep = boxEach ? &b : first ? &all : nullptr;
             first = false;
+            const Vec2 corners[4] = {q.bl.vertices, q.br.vertices, q.tr.vertices, q.tl.vertices};
+            countFill(corners, 4, key.blend);
             const uint16_t base = beginPiece(batch, keep, 4, 6, true);
             vertices_.push_back(q.bl);
             vertices_.push_back(q.br);
@@ -372,7 +446,7 @@ void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const
 }
 
 void Renderer::drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni,
-                                  const Color4F& c) {
+                                  const Color4F& c, const BlendFunc& blend) {
     if (n == 0 || ni == 0 || n > kMaxBatchVertices || ni > kMaxBatchIndices) return;
     Box box{pts[0].x, pts[0].y, pts[0].x, pts[0].y, 0};
     for (size_t i = 1; i < n; ++i) extend(box.x0, box.y0, box.x1, box.y1, pts[i]);
@@ -382,9 +456,13 @@ void Renderer::drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx
     }
     BatchKey key;
     key.shader = ShaderKind::Color;
-    key.blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    key.blend = blend;
     const size_t batch = batchFor(key, box, n, ni);
     const uint16_t base = beginPiece(batch, &box, n, ni, false);
+    for (size_t i = 0; i + 3 <= ni; i += 3) {
+        const Vec2 tri[3] = {pts[idx[i]], pts[idx[i + 1]], pts[idx[i + 2]]};
+        countFill(tri, 3, key.blend);
+    }
     const Color4B cb = toBytes(c);
     for (size_t i = 0; i < n; ++i) {
         V2F_C4B_T2F v;
@@ -395,11 +473,12 @@ void Renderer::drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx
     for (size_t i = 0; i < ni; ++i) indices_.push_back(uint16_t(base + idx[i]));
 }
 
-void Renderer::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+void Renderer::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color,
+                             const BlendFunc& blend) {
     const Vec2 pts[4] = {origin, Vec2(destination.x, origin.y), Vec2(origin.x, destination.y),
                          destination};
     const uint16_t idx[6] = {0, 1, 2, 3, 2, 1};
-    drawColorTriangles(pts, 4, idx, 6, color);
+    drawColorTriangles(pts, 4, idx, 6, color, blend);
 }
 
 void Renderer::drawLine(const Vec2& a, const Vec2& b, const Color4F& color, float widthPoints) {
@@ -446,6 +525,7 @@ void Renderer::drawCircle(const Vec2& center, float radius, const Color4F& color
 }
 
 void Renderer::flush() {
+    if (clearPending_) runPendingClear();
     for (size_t b = 0; b < batches_.size(); ++b) {
         const Batch& batch = batches_[b];
         if (batch.indices == 0) continue;
@@ -548,6 +628,14 @@ void Renderer::drawStaged() {
             glUniform1f(p.threshold, batch.key.threshold);
             p.thresholdSet = batch.key.threshold;
         }
+        if (batch.key.shader == ShaderKind::TextureOverlay && (!p.overlayKnown || !(p.overlaySet == batch.key.overlay))) {
+            const Overlay& o = batch.key.overlay;
+            glUniform2f(p.overlayOffset, o.offsetU, o.offsetV);
+            glUniform4f(p.overlayColor, o.color.r, o.color.g, o.color.b, o.color.a);
+            glUniform4f(p.backdrop, o.backdrop.r, o.backdrop.g, o.backdrop.b, o.backdrop.a);
+            p.overlaySet = o;
+            p.overlayKnown = true;
+        }
         if (batch.key.texture) glstate::bindTexture2D(batch.key.texture->ensureUploaded());
         glstate::blendFunc(batch.key.blend.src, batch.key.blend.dst);
 
@@ -595,7 +683,34 @@ void Renderer::beginFrame(const Size& designSize, const Size& pixelSize) {
     d.sizePoints = designSize;
     inFrame_ = true;
     applyDestination();
-    clear(clearColor_, true, true);
+    // Done with the first draw, so that a frame whose first geometry covers it can go without
+    // the colour part.
+    clearPending_ = true;
+    clearColorPending_ = true;
+}
+
+bool Renderer::skipColorClear() {
+    if (!clearPending_ || destinations_.size() != 1 || !batches_.empty()) return false;
+    clearColorPending_ = false;
+    return true;
+}
+
+void Renderer::runPendingClear() {
+    clearPending_ = false;
+    stats_.colorCleared = clearColorPending_;
+    if (!hasContext_) return;
+    GLbitfield bits = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (clearColorPending_) {
+        const Color4F& c = clearColor_;
+        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    glClearStencil(0);
+    glClear(bits);
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    glStencilMask(stencil_.writeMask);
 }
 
 void Renderer::endFrame() {

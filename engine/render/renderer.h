@@ -14,6 +14,10 @@
 // every upload).
 // Without a GL context it counts draw calls, quads and vertices exactly as it would batch them
 // and draws nothing, so logic tests and benchmarks see the same figures.
+// Fill: it also counts the pixels each frame shades (every quad's area on the destination after
+// clipping to it, overlaps counted each time), and those drawn with blending. The frame's colour
+// clear waits for the first draw, so a frame whose first geometry covers it opaquely can leave it
+// out (skipColorClear).
 
 #include "base/geometry.h"
 
@@ -56,6 +60,21 @@ enum class ShaderKind {
     TextureColor,      ///< texture times vertex colour
     Color,             ///< vertex colour only
     TextureAlphaTest,  ///< texture times vertex colour, fragments with alpha <= threshold discarded
+    TextureOverlay,    ///< up to two pictures of one texture over a backdrop colour (see Overlay)
+};
+
+/// ShaderKind::TextureOverlay: the quad's picture (texture times vertex colour) over the
+/// backdrop, and under a second picture of the same texture, sampled at the quad's texture
+/// coordinates plus offset and multiplied by color. All colours premultiplied. An opaque
+/// backdrop makes the result opaque (draw it with BlendFunc::DISABLE); a colour of 0 leaves the
+/// second picture out. Stacked pictures drawn in one pass shade each pixel once.
+struct Overlay {
+    float offsetU = 0.f, offsetV = 0.f;
+    Color4F color{0.f, 0.f, 0.f, 0.f};
+    Color4F backdrop{0.f, 0.f, 0.f, 0.f};
+    bool operator==(const Overlay& o) const {
+        return offsetU == o.offsetU && offsetV == o.offsetV && color == o.color && backdrop == o.backdrop;
+    }
 };
 
 /// The stencil part of the GL state (GL enum values), as saved and restored by clipping nodes.
@@ -81,8 +100,17 @@ public:
     /// Vertex colours of a premultiplied texture are expected premultiplied as well.
     void drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
                    ShaderKind shader = ShaderKind::TextureColor, float alphaThreshold = 1.f);
-    /// A filled axis-aligned rectangle between two corners (design points); colour not premultiplied.
-    void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
+    /// Queues count quads drawn with ShaderKind::TextureOverlay.
+    void drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
+                           const Overlay& overlay);
+    /// The geometry queued next covers the whole frame with opaque pixels: the frame's colour
+    /// clear, when it has not happened yet, is left out (depth and stencil are still cleared).
+    /// Returns whether it was left out; false while a render target is the destination.
+    bool skipColorClear();
+    /// A filled axis-aligned rectangle between two corners (design points); colour not
+    /// premultiplied. An opaque colour may be drawn with BlendFunc::DISABLE (no blending to pay).
+    void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color,
+                       const BlendFunc& blend = BlendFunc::ALPHA_NON_PREMULTIPLIED);
     /// A line as a quad of the given width (design points).
     void drawLine(const Vec2& a, const Vec2& b, const Color4F& color, float widthPoints = 1.f);
     /// A convex polygon: filled when fill.a > 0, outlined when borderWidth > 0 and border.a > 0.
@@ -107,17 +135,27 @@ public:
         unsigned culled = 0;  ///< quads and primitives dropped wholly outside the destination
         unsigned textures = 0;  ///< distinct textures drawn (up to kMaxCountedTextures)
         unsigned untexturedCalls = 0;  ///< draw calls of solid colours (no texture)
+        /// Pixels shaded: every quad's or polygon's area on its destination after clipping to
+        /// it, overlaps counted each time (render targets included); counted when submitted.
+        double shadedPixels = 0.0;
+        double blendedPixels = 0.0;  ///< the part of shadedPixels drawn with blending on
+        bool colorCleared = false;   ///< whether the frame's colour buffer was cleared
     };
     static constexpr unsigned kMaxCountedTextures = 32;
     /// Counters of the last finished frame; counted even without GL.
     FrameStats getFrameStats() const { return lastStats_; }
-    /// Counters of the frame in progress (flushed batches only).
+    /// Counters of the frame in progress (flushed batches only; shaded pixels as submitted).
     FrameStats getCurrentStats() const { return stats_; }
 
     /// With true, every submission is drawn as it comes: nothing culled, no batch joined out of
     /// order, every skeleton posed. For comparisons: the pictures must be the same either way.
     void setPlainSubmission(bool plain) { plain_ = plain; }
     bool isPlainSubmission() const { return plain_; }
+    /// With false (or in plain submission), nodes that can save fill do not: layers are drawn
+    /// whole as they are stacked, no composition, no cut, the colour clear kept. For the
+    /// benchmark's record of the frames as they were drawn before, and for comparisons.
+    void setFillSaving(bool saving) { fillSaving_ = saving; }
+    bool isFillSaving() const { return fillSaving_ && !plain_; }
     /// Whether a world-space rectangle (design points) reaches into the current destination;
     /// nodes that are costly to build skip their work when it does not.
     bool isVisible(const Rect& worldBounds) const;
@@ -219,9 +257,10 @@ private:
         ShaderKind shader = ShaderKind::Color;
         BlendFunc blend = {1, 0};
         float threshold = 1.f;
+        Overlay overlay;  // ShaderKind::TextureOverlay only
         bool operator==(const BatchKey& o) const {
             return texture == o.texture && shader == o.shader && blend == o.blend &&
-                   threshold == o.threshold;
+                   threshold == o.threshold && (shader != ShaderKind::TextureOverlay || overlay == o.overlay);
         }
     };
     struct Destination {
@@ -262,7 +301,11 @@ private:
     void submitBatches();
     void drawStaged();
     void capturePieces(size_t batch);
-    void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c);
+    void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c,
+                            const BlendFunc& blend = BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    void queueQuads(const BatchKey& key, const Quad* quads, size_t count);
+    void countFill(const Vec2* corners, size_t n, const BlendFunc& blend);
+    void runPendingClear();
 
     std::vector<V2F_C4B_T2F> vertices_;
     std::vector<uint16_t> indices_;
@@ -283,6 +326,8 @@ private:
     const Texture2D* frameTextures_[kMaxCountedTextures] = {};  // distinct ones of this frame
     std::vector<CapturedPiece>* capture_ = nullptr;
     bool plain_ = false;
+    bool fillSaving_ = true;
+    bool clearPending_ = false, clearColorPending_ = true;  // the frame's clear, not done yet
     bool overrideActive_ = false;
     ShaderKind overrideKind_ = ShaderKind::TextureColor;
     float overrideThreshold_ = 1.f;

@@ -59,5 +59,21 @@ void main() {
 }
 )";
 
+const char* const kPositionTextureOverlayFrag = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform mediump vec2 u_overlayOffset;
+uniform lowp vec4 u_overlayColor;
+uniform lowp vec4 u_backdrop;
+void main() {
+    vec4 under = texture2D(u_texture, v_texCoord) * v_color;
+    vec4 over = texture2D(u_texture, v_texCoord + u_overlayOffset) * u_overlayColor;
+    vec4 c = under + (1.0 - under.a) * u_backdrop;
+    gl_FragColor = over + (1.0 - over.a) * c;
+}
+)";
+
 }  // namespace shaders
 }  // namespace kit

@@ -13,6 +13,9 @@ extern const char* const kPositionColorVert;
 extern const char* const kPositionColorFrag;
 /// Discards fragments whose alpha is not above u_alphaThreshold.
 extern const char* const kPositionTextureAlphaTestFrag;
+/// The picture over u_backdrop, under a second picture of the texture at v_texCoord +
+/// u_overlayOffset times u_overlayColor (premultiplied, like everything drawn).
+extern const char* const kPositionTextureOverlayFrag;
 
 }  // namespace shaders
 }  // namespace kit

@@ -324,5 +324,68 @@ TEST_F(GLRendererTest, LazyUploadCoversTexturesMadeBeforeTheContext) {
     expectNear(at(px, 32, 32), {0, 0, 255, 255}, "drawn after a lazy upload");
 }
 
+
+TEST_F(GLRendererTest, OverlaidQuadIsItsPicturesStackedOverTheBackdrop) {
+    // One texture: the left half opaque red, the right half white at alpha 64 (premultiplied).
+    std::vector<uint8_t> px8(8 * 4 * 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = &px8[(size_t(y) * 8 + x) * 4];
+            if (x < 4) p[0] = 255, p[3] = 255;
+            else p[0] = p[1] = p[2] = p[3] = 64;
+        }
+    Texture2D* t = Texture2D::createWithPixels(px8.data(), 8, 4, true);
+    t->setAliasTexParameters();
+    auto pictureQuad = [&](float x0, float x1, float u0, float u1, Color4B c) {
+        Quad q = fullQuad(x0, 0, x1, 32, c);
+        q.bl.u = q.tl.u = u0;
+        q.br.u = q.tr.u = u1;
+        return q;
+    };
+    // Layer by layer: a blue backdrop, the faded white (opacity 128) over it, then the red over
+    // that at opacity 128: the left half of the frame.
+    begin();
+    r->drawSolidRect(Vec2(0, 0), Vec2(16, 32), Color4F(0, 0, 1, 1), BlendFunc::DISABLE);
+    const Quad white = pictureQuad(0, 16, 0.5f, 1.f, Color4B(128, 128, 128, 128));
+    const Quad red = pictureQuad(0, 16, 0.f, 0.5f, Color4B(128, 128, 128, 128));
+    r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &white, 1);
+    r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &red, 1);
+    // In one pass: the white as the picture, the red as its overlay (half a texture to the left).
+    Overlay overlay;
+    overlay.offsetU = -0.5f;
+    overlay.color = Color4F(128 / 255.f, 128 / 255.f, 128 / 255.f, 128 / 255.f);
+    overlay.backdrop = Color4F(0, 0, 1, 1);
+    const Quad composed = pictureQuad(16, 32, 0.5f, 1.f, Color4B(128, 128, 128, 128));
+    r->drawOverlaidQuads(t, BlendFunc::DISABLE, &composed, 1, overlay);
+    const auto px = endAndRead();
+    const Px layered = at(px, 10, 32), oneGo = at(px, 50, 32);
+    expectNear(oneGo, layered, "one pass as layer by layer", 1);
+    expectNear(layered, {144, 16, 127, 255}, "the three layers");
+}
+
+TEST_F(GLRendererTest, SkippedColourClearLeavesTheLastFrame) {
+    r->setClearColor(Color4F(1, 0, 0, 1));
+    begin();
+    auto px = endAndRead();
+    expectNear(at(px, 5, 5), {255, 0, 0, 255}, "cleared");
+    r->setClearColor(Color4F(0, 1, 0, 1));
+    begin();
+    EXPECT_TRUE(r->skipColorClear());
+    r->drawSolidRect(Vec2(0, 0), Vec2(16, 32), Color4F(0, 0, 1, 1), BlendFunc::DISABLE);
+    px = endAndRead();
+    expectNear(at(px, 5, 5), {0, 0, 255, 255}, "drawn");
+    expectNear(at(px, 50, 5), {255, 0, 0, 255}, "not cleared (the caller covers the frame)");
+    EXPECT_FALSE(r->getFrameStats().colorCleared);
+    // Into a render target the frame's clear has happened: nothing to skip.
+    begin();
+    RenderTarget* target = RenderTarget::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    r->pushRenderTarget(target, Size(8, 8));
+    EXPECT_FALSE(r->skipColorClear());
+    r->popRenderTarget();
+    px = endAndRead();
+    expectNear(at(px, 50, 5), {0, 255, 0, 255}, "cleared again");
+}
+
 }  // namespace
 }  // namespace kit

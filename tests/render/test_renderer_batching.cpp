@@ -8,6 +8,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace kit {
 namespace {
 
@@ -211,6 +215,98 @@ TEST_F(BatchingTest, CountersBelongToTheFinishedFrame) {
     r->beginFrame(Size(320, 480), Size(640, 960));
     EXPECT_EQ(r->getFrameStats().drawCalls, 1u) << "last frame's figures until this one ends";
     EXPECT_EQ(finish().drawCalls, 0u);
+}
+
+
+// The frame's shaded pixels are its quads' and polygons' areas on the destination after clipping
+// to it, overlaps counted each time; blending off leaves them out of the blended count.
+struct FillCase {
+    const char* name;
+    std::vector<Vec2> corners;  // a quad's bl, br, tl, tr (design points, 320 x 480 on 640 x 960)
+    BlendFunc blend;
+    double pixels;  // expected
+};
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class FillCountTest : public BatchingTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillCountTest, AQuadShadesItsAreaOnTheDestination) {
+    const FillCase& c = GetParam();
+    Quad q;
+    q.bl.vertices = c.corners[0];
+    q.br.vertices = c.corners[1];
+    q.tl.vertices = c.corners[2];
+    q.tr.vertices = c.corners[3];
+    r->drawQuads(a, c.blend, &q, 1);
+    EXPECT_NEAR(r->getCurrentStats().shadedPixels, c.pixels, 1e-3) << "counted as submitted";
+    const auto s = finish();
+    EXPECT_NEAR(s.shadedPixels, c.pixels, 1e-3);
+    EXPECT_NEAR(s.blendedPixels, c.blend == BlendFunc::DISABLE ? 0.0 : c.pixels, 1e-3);
+}
+
+// 4 pixels a square point. The diamonds: corners 10 points from their centre, 200 square points.
+const FillCase kFillCases[] = {
+    {"whole_screen_opaque", {{0, 0}, {320, 0}, {0, 480}, {320, 480}}, BlendFunc::DISABLE, 320.0 * 480 * 4},
+    {"inside", {{10, 20}, {40, 20}, {10, 30}, {40, 30}}, BlendFunc::ALPHA_PREMULTIPLIED, 30.0 * 10 * 4},
+    {"over_the_left_edge", {{-10, 0}, {10, 0}, {-10, 10}, {10, 10}}, BlendFunc::ALPHA_PREMULTIPLIED, 10.0 * 10 * 4},
+    {"over_two_edges", {{300, 470}, {340, 470}, {300, 500}, {340, 500}}, BlendFunc::ALPHA_PREMULTIPLIED, 20.0 * 10 * 4},
+    {"bigger_than_the_screen", {{-50, -50}, {400, -50}, {-50, 600}, {400, 600}}, BlendFunc::ALPHA_PREMULTIPLIED,
+     320.0 * 480 * 4},
+    {"diamond_inside", {{100, 90}, {110, 100}, {90, 100}, {100, 110}}, BlendFunc::ALPHA_PREMULTIPLIED, 200.0 * 4},
+    {"diamond_half_out", {{0, 90}, {10, 100}, {-10, 100}, {0, 110}}, BlendFunc::ALPHA_PREMULTIPLIED, 100.0 * 4},
+    {"diamond_corner_out", {{320, 470}, {330, 480}, {310, 480}, {320, 490}}, BlendFunc::ALPHA_PREMULTIPLIED, 50.0 * 4},
+    {"wholly_outside", {{400, 0}, {410, 0}, {400, 10}, {410, 10}}, BlendFunc::ALPHA_PREMULTIPLIED, 0.0},
+};
+INSTANTIATE_TEST_SUITE_P(Quads, FillCountTest, ::testing::ValuesIn(kFillCases),
+                         [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BatchingTest, AFramesFillSumsEverythingItDraws) {
+    // Two overlapping quads count twice; a solid rectangle and a polygon count too, the opaque
+    // one drawn without blending; an overlaid quad counts once for its two pictures.
+    const Quad q = unitQuad(0, 0);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    r->drawQuads(b, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    r->drawSolidRect(Vec2(0, 0), Vec2(10, 10), Color4F(1, 0, 0, 1), BlendFunc::DISABLE);
+    const Vec2 triangle[3] = {{0, 0}, {10, 0}, {0, 10}};
+    r->drawPolygon(triangle, 3, Color4F(0, 1, 0, 0.5f), 0.f, Color4F(0, 0, 0, 0));
+    Overlay overlay;
+    overlay.backdrop = Color4F(0, 0, 1, 1);
+    const Quad big = unitQuad(100, 100);
+    r->drawOverlaidQuads(a, BlendFunc::DISABLE, &big, 1, overlay);
+    const auto s = finish();
+    EXPECT_NEAR(s.shadedPixels, (1 + 1 + 100 + 50 + 1) * 4.0, 1e-3);
+    EXPECT_NEAR(s.blendedPixels, (1 + 1 + 50) * 4.0, 1e-3);
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    EXPECT_EQ(finish().shadedPixels, 0.0) << "a new frame counts from 0";
+}
+
+TEST_F(BatchingTest, OverlaidQuadsBatchByTheirOverlay) {
+    Overlay one, two;
+    one.offsetV = 0.25f;
+    two.offsetV = 0.5f;
+    const Quad left = unitQuad(0, 0), right = unitQuad(5, 0);
+    r->drawOverlaidQuads(a, BlendFunc::DISABLE, &left, 1, one);
+    r->drawOverlaidQuads(a, BlendFunc::DISABLE, &right, 1, one);
+    EXPECT_EQ(finish().drawCalls, 1u) << "the same overlay: one call";
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    r->drawOverlaidQuads(a, BlendFunc::DISABLE, &left, 1, one);
+    r->drawOverlaidQuads(a, BlendFunc::DISABLE, &right, 1, two);
+    r->drawQuads(a, BlendFunc::DISABLE, &right, 1);
+    EXPECT_EQ(finish().drawCalls, 3u) << "another overlay, or none, is another call";
+}
+
+TEST_F(BatchingTest, OnlyTheFramesFirstDrawCanSkipTheColourClear) {
+    EXPECT_TRUE(r->skipColorClear());
+    EXPECT_FALSE(finish().colorCleared);
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    const Quad q = unitQuad(0, 0);
+    r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    EXPECT_FALSE(r->skipColorClear()) << "something is queued already";
+    EXPECT_TRUE(finish().colorCleared);
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    r->flush();
+    EXPECT_FALSE(r->skipColorClear()) << "the clear has happened";
+    EXPECT_TRUE(finish().colorCleared);
 }
 
 }  // namespace

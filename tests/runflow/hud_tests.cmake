@@ -9,3 +9,10 @@ runflow_test(runflow_hud_golden_tests
 runflow_test(runflow_hud_heap_tests
   SOURCES test_hud_heap.cpp
   LIBS heap_counter)
+
+# The sky drawn in one pass against the same frame drawn layer by layer (EGL on Mesa).
+kit_test(runflow_composed_sky_tests LABEL render
+  SOURCES test_composed_sky.cpp
+  LIBS game_test_support
+  ENV "SKYHOP_TEST_ASSETS=${SKYHOP_ASSETS_DIR}")
+target_include_directories(runflow_composed_sky_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")

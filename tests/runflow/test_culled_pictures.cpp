@@ -1,5 +1,5 @@
 // Culling and out-of-order batching change no pixel: a seeded run with every layer of the play
-// scene, drawn through the off-screen view twice, once with every submission drawn as it comes
+// scene (the sky drawn layer by layer), drawn through the off-screen view twice, once with every submission drawn as it comes
 // (nothing culled, no batch joined out of order, every skeleton posed) and once as the renderer
 // draws by default; the pictures at several frames must be the same to the byte.
 #include "runflow_scene_fixture.h"
@@ -33,6 +33,7 @@ protected:
     }
     void TearDown() override {
         kit::Renderer::getInstance()->setPlainSubmission(false);
+        kit::Renderer::getInstance()->setFillSaving(true);
         SceneTest::TearDown();
         kit::Director::getInstance()->setOpenGLView(nullptr);
     }
@@ -48,6 +49,9 @@ protected:
         Run run;
         kit::Renderer* renderer = kit::Renderer::getInstance();
         renderer->setPlainSubmission(plain);
+        // The sky's one-pass drawing rounds a shade differently (tests/runflow/test_composed_sky):
+        // off both ways, so that culling and batching alone are compared.
+        renderer->setFillSaving(false);
         Utils::setRandomSeed(7u);
         kit::Director::getInstance()->purge();
         PLXGameScene::clearSharedInstance();
