@@ -223,9 +223,30 @@ void ScoreLabelSprite::layoutUnit(float& x, int zOrder) {
 void ScoreLabelSprite::showValue(bool animate, bool zeroAsDash) {
     double shown = showValue_;
     if (valueMax > 0 && shown > valueMax) shown = valueMax;
-    char text[400];
-    const int written = std::snprintf(text, sizeof text, formatString.c_str(), shown);
-    const size_t length = written < 0 ? 0 : std::min(static_cast<size_t>(written), sizeof text - 1);
+    Drawn& d = drawn_;
+    if (!d.formatted || shown != d.shown || formatString != d.format) {
+        char buffer[400];
+        const int written = std::snprintf(buffer, sizeof buffer, formatString.c_str(), shown);
+        const size_t n = written < 0 ? 0 : std::min(static_cast<size_t>(written), sizeof buffer - 1);
+        if (d.text.size() != n || d.text.compare(0, n, buffer, n) != 0) {
+            d.text.assign(buffer, n);
+            d.laidOut = false;
+        }
+        d.shown = shown;
+        d.format = formatString;
+        d.formatted = true;
+    }
+    // The same text placed by the same rules: the parts stand where they are.
+    if (d.laidOut && d.zeroAsDash == zeroAsDash && d.stroke == isStroke && d.integersScale == integersScale &&
+        d.decimalsScale == decimalsScale && d.margin == margin && d.unit == unit && d.unitStr == unitStr &&
+        d.parts == parts.size()) {
+        if (animate) {
+            for (ScoreNumberSprite* part : parts) part->setIsUpdate(true);
+        }
+        return;
+    }
+    const char* text = d.text.data();
+    const size_t length = d.text.size();
     bool inDecimals = std::memchr(text, '.', length) != nullptr;
 
     for (ScoreNumberSprite* part : parts) part->setVisible(false);
@@ -260,4 +281,13 @@ void ScoreLabelSprite::showValue(bool animate, bool zeroAsDash) {
     const float width = std::fabs(x);
     setContentSize(kit::Size(width, kImageHeight));
     batch_->setPosition(width, kImageHalfHeight);
+    d.laidOut = true;
+    d.zeroAsDash = zeroAsDash;
+    d.stroke = isStroke;
+    d.integersScale = integersScale;
+    d.decimalsScale = decimalsScale;
+    d.margin = margin;
+    d.unit = unit;
+    d.unitStr = unitStr;
+    d.parts = parts.size();
 }

@@ -7,7 +7,9 @@
 // The label's picture lives in a batch node (tag 1, capacity 20); callers use the anchor (1, 0),
 // so the label's position is its bottom-right corner. Digit parts are created on first need and
 // reused: a redraw only changes frames whose character changed, hides surplus parts and moves the
-// rest, so after warm-up a redraw does not touch the heap.
+// rest, so after warm-up a redraw does not touch the heap. The value is formatted only when the
+// value shown changes, and the parts are laid out again only when the text or what places it
+// (scales, margin, unit, pictures) changes.
 
 #include "nodes/sprite.h"
 
@@ -147,4 +149,15 @@ private:
     kit::SpriteBatchNode* batch_ = nullptr;  // child, tag 1
     ScorePartSprite* unitPart_ = nullptr;    // in the batch node, tag 301
     std::string frameName_;                   // reused for frame lookups
+    // What the last redraw formatted and laid out.
+    struct Drawn {
+        bool formatted = false, laidOut = false;
+        double shown = 0.0;
+        std::string format, text, unitStr;
+        bool zeroAsDash = false, stroke = false;
+        float integersScale = 0.f, decimalsScale = 0.f, margin = 0.f;
+        ScoreLabelUnit unit = kScoreLabelUnitRight;
+        size_t parts = 0;
+    };
+    Drawn drawn_;
 };

@@ -276,32 +276,39 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
 
     const kit::Color3B& c = sky->getDisplayedColor();
     const kit::Color4F backdrop(c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f);
-    renderer->skipColorClear();
+    // The colour is the frame's clear where it can be (a clear shades nothing), else one quad.
+    if (!renderer->setFrameClearColor(backdrop))
+        renderer->drawSolidRect(kit::Vec2(0.f, 0.f), kit::Vec2(dest.width, dest.height), backdrop, kit::BlendFunc::DISABLE);
     const float x0 = 0.f, x1 = dest.width;
-    for (size_t k = 0; k + 1 < n; ++k) {
-        const float ya = cuts[k], yb = cuts[k + 1];
-        int in[2], count = 0;
-        for (int i = 0; i < 3; ++i)
-            if (shown[i] && sheets[i].covers(ya, yb)) in[count++] = i;
-        if (count == 0) {
-            renderer->drawSolidRect(kit::Vec2(x0, ya), kit::Vec2(x1, yb), backdrop, kit::BlendFunc::DISABLE);
-            continue;
-        }
-        const Sheet& under = sheets[in[0]];
-        kit::Overlay overlay;
-        overlay.backdrop = backdrop;
-        if (count == 2) {
+    // The bands of two pictures first: the bands do not overlap, and the others then share
+    // their draw call with the clouds above them.
+    for (int pass = 2; pass >= 1; --pass) {
+        for (size_t k = 0; k + 1 < n; ++k) {
+            const float ya = cuts[k], yb = cuts[k + 1];
+            int in[2], count = 0;
+            for (int i = 0; i < 3; ++i)
+                if (shown[i] && sheets[i].covers(ya, yb)) in[count++] = i;
+            if (count != pass) continue;  // (none: the colour alone)
+            const Sheet& under = sheets[in[0]];
+            kit::Quad q;
+            q.bl = {kit::Vec2(x0, ya), under.color, under.u(x0), under.v(ya)};
+            q.br = {kit::Vec2(x1, ya), under.color, under.u(x1), under.v(ya)};
+            q.tl = {kit::Vec2(x0, yb), under.color, under.u(x0), under.v(yb)};
+            q.tr = {kit::Vec2(x1, yb), under.color, under.u(x1), under.v(yb)};
+            if (count == 1) {
+                // One picture over the colour: the plain shader, which rasterisers run fastest.
+                renderer->drawQuads(texture, kit::BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+                continue;
+            }
+            // Two: both in one pass over the colour, opaque.
             const Sheet& over = sheets[in[1]];
+            kit::Overlay overlay;
+            overlay.backdrop = backdrop;
             overlay.offsetU = over.u(x0) - under.u(x0);
             overlay.offsetV = over.v(ya) - under.v(ya);
             overlay.color = toFloat(over.color);
+            renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, &q, 1, overlay);
         }
-        kit::Quad q;
-        q.bl = {kit::Vec2(x0, ya), under.color, under.u(x0), under.v(ya)};
-        q.br = {kit::Vec2(x1, ya), under.color, under.u(x1), under.v(ya)};
-        q.tl = {kit::Vec2(x0, yb), under.color, under.u(x0), under.v(yb)};
-        q.tr = {kit::Vec2(x1, yb), under.color, under.u(x1), under.v(yb)};
-        renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, &q, 1, overlay);
     }
     return true;
 }

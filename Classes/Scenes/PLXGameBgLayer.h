@@ -5,10 +5,11 @@
 // sink at two points per metre, wrapping round a 628-point band. It stands still while paused.
 //
 // Drawing: the colour, the gradation, the landscape and the haze lie one over the other, most of
-// the screen three deep. While the stars are out of sight they are drawn in one pass instead:
-// the screen cut into bands at the pictures' edges, each band one opaque quad of its (at most
-// two) pictures over the sky colour, so each of their pixels is shaded once and without blending,
-// and the frame needs no colour clear. The pictures are the same as drawn one by one.
+// the screen three deep. While the stars are out of sight each pixel is shaded once instead: the
+// frame is cleared to the sky colour (a clear shades nothing) and the screen cut into bands at
+// the pictures' edges; a band of one picture is that picture over the clear, a band of two one
+// opaque quad of both (the shader overlays the second). The pictures are the same as drawn one
+// by one.
 
 #include "nodes/layer.h"
 #include "base/vector.h"

@@ -17,7 +17,9 @@
 //                loop to replay.
 // Prints one "figure NAME VALUES..." line per figure.
 //
-// Usage: report_figures --view gl|null [--seed S] [--from F] [--frames N] [--quads FILE]
+// --fill-saving 0 draws as --quads does, without recording (for comparisons by hand).
+//
+// Usage: report_figures --view gl|null [--seed S] [--from F] [--frames N] [--quads FILE] [--fill-saving 0|1]
 #include "TestOsUtils.h"
 #include "counting_alloc.h"
 #include "demo_player.h"
@@ -61,6 +63,7 @@ struct Options {
     int from = 600;
     int frames = 600;
     std::string quadsPath;
+    bool fillSaving = true;
 };
 
 double seconds() {
@@ -233,7 +236,7 @@ int run(const Options& opt) {
     QuadsWriter quads;
     const bool recording = opt.gl && !opt.quadsPath.empty();
     // The record is of the frames as they were drawn before the fill was saved.
-    if (recording) renderer->setFillSaving(false);
+    renderer->setFillSaving(opt.fillSaving && !recording);
     // REPORT_HEAP_TRACE=1: where the counted allocations come from (to stderr).
     const bool tracing = std::getenv("REPORT_HEAP_TRACE") != nullptr;
     if (tracing) counting_alloc::setTracing(true);
@@ -358,6 +361,7 @@ int main(int argc, char** argv) {
         else if (key == "--from") opt.from = std::max(1, std::atoi(value.c_str()));
         else if (key == "--frames") opt.frames = std::max(1, std::atoi(value.c_str()));
         else if (key == "--quads") opt.quadsPath = value;
+        else if (key == "--fill-saving") opt.fillSaving = value != "0";
         else {
             std::fprintf(stderr, "report_figures: unknown option %s\n", key.c_str());
             return 2;

@@ -79,6 +79,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& name) {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
+    forgetQuads();
     safeAssign(texture_, texture);
     if (texture_)
         blend_ = texture_->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
@@ -109,6 +110,7 @@ void Sprite::setTextureRect(const Rect& rectInPoints) {
 
 void Sprite::setTextureRectInPixels(const Rect& rectInPixels, const Vec2& offsetInPixels,
                                     const Size& untrimmedInPixels) {
+    forgetQuads();
     rectInPixels_ = rectInPixels;
     unflippedOffsetInPixels_ = offsetInPixels;
     setContentSize(untrimmedInPixels / scaleFactor());
@@ -121,6 +123,7 @@ Rect Sprite::getTextureRect() const {
 }
 
 void Sprite::updateOffsetPosition() {
+    forgetQuads();
     const float s = scaleFactor();
     Vec2 offset = unflippedOffsetInPixels_ / s;
     if (flipX_) offset.x = -offset.x;
@@ -211,12 +214,32 @@ bool Sprite::computeQuad(const AffineTransform& m, size_t piece, Quad* q) const 
     return true;
 }
 
+const Quad* Sprite::worldQuads(const AffineTransform& m, size_t* count) const {
+    const size_t n = quadCount();
+    *count = n;
+    if (n == 0) return nullptr;
+    if (n > 1 && pieceQuads_.size() != n) {
+        pieceQuads_.resize(n);
+        quadsKept_ = false;
+    }
+    Quad* quads = n == 1 ? &quad_ : pieceQuads_.data();
+    const Color4B color = quadColor();
+    const float scale = scaleFactor();
+    if (quadsKept_ && quadsTransform_ == m && quadsColor_ == color && quadsScale_ == scale) return quads;
+    for (size_t i = 0; i < n; ++i) computeQuad(m, i, &quads[i]);
+    quadsTransform_ = m;
+    quadsColor_ = color;
+    quadsScale_ = scale;
+    quadsKept_ = true;
+    return quads;
+}
+
 void Sprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
     if (!renderer) return;
     // One quad per piece; consecutive quads on one texture stay one draw call.
-    Quad q;
-    for (size_t i = 0, n = quadCount(); i < n; ++i)
-        if (computeQuad(nodeToWorld, i, &q)) renderer->drawQuads(texture_, blend_, &q, 1, shaderKind_, alphaThreshold_);
+    size_t n = 0;
+    const Quad* quads = worldQuads(nodeToWorld, &n);
+    for (size_t i = 0; i < n; ++i) renderer->drawQuads(texture_, blend_, &quads[i], 1, shaderKind_, alphaThreshold_);
 }
 
 }  // namespace kit

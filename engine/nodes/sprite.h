@@ -75,6 +75,9 @@ public:
     size_t quadCount() const;
     /// The quad of piece i (0 <= i < quadCount()) in world space.
     bool computeQuad(const AffineTransform& nodeToWorld, size_t piece, Quad* quad) const;
+    /// All quadCount() quads in world space, kept from the last call and made again only when
+    /// the transform, the frame (texture, rectangle, flip) or the drawn colour or opacity differ.
+    const Quad* worldQuads(const AffineTransform& nodeToWorld, size_t* count) const;
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
 protected:
@@ -96,6 +99,17 @@ protected:
     Vec2 offsetPosition_;
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
+
+private:
+    void forgetQuads() { quadsKept_ = false; }
+    // The world quads of the last draw and what they were made from (one inline, more for a
+    // frame of pieces).
+    mutable Quad quad_;
+    mutable std::vector<Quad> pieceQuads_;
+    mutable AffineTransform quadsTransform_;
+    mutable Color4B quadsColor_;
+    mutable float quadsScale_ = 0.f;
+    mutable bool quadsKept_ = false;
 };
 
 }  // namespace kit

@@ -71,9 +71,9 @@ void SpriteBatchNode::gather(Sprite* sprite, const AffineTransform& parentToWorl
             quadsShader_ = sprite->getShaderKind();
             quadsThreshold_ = sprite->getAlphaThreshold();
         }
-        Quad q;
-        for (size_t k = 0; k < n; ++k)
-            if (sprite->computeQuad(world, k, &q)) quads_.push_back(q);
+        size_t count = 0;
+        const Quad* quads = sprite->worldQuads(world, &count);
+        quads_.insert(quads_.end(), quads, quads + count);
     }
     for (; i < children.size(); ++i)
         if (auto* s = dynamic_cast<Sprite*>(children.at(i))) gather(s, world, renderer);

@@ -234,9 +234,26 @@ bool overlaps(float ax0, float ay0, float ax1, float ay1, float bx0, float by0, 
     return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
 }
 
+template <typename P>
+void extend(float& x0, float& y0, float& x1, float& y1, const P& p) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+}
+
 // The area of a convex polygon clipped to [0, w] x [0, h] (Sutherland-Hodgman, then the
 // shoelace formula).
 double clippedArea(const Vec2* corners, size_t n, float w, float h) {
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (size_t i = 1; i < n; ++i) extend(x0, y0, x1, y1, corners[i]);
+    // Most quads are upright rectangles: their bounds are their area.
+    const bool upright = n == 4 && corners[0].y == corners[1].y && corners[2].y == corners[3].y &&
+                         corners[0].x == corners[3].x && corners[1].x == corners[2].x;
+    if (upright || x1 <= 0.f || y1 <= 0.f || x0 >= w || y0 >= h) {
+        const float cw = std::min(x1, w) - std::max(x0, 0.f), ch = std::min(y1, h) - std::max(y0, 0.f);
+        return upright && cw > 0.f && ch > 0.f ? double(cw) * double(ch) : 0.0;
+    }
     Vec2 a[12], b[12];
     size_t na = std::min<size_t>(n, 4);
     for (size_t i = 0; i < na; ++i) a[i] = corners[i];
@@ -273,13 +290,6 @@ double clippedArea(const Vec2* corners, size_t n, float w, float h) {
     return std::fabs(area) * 0.5;
 }
 
-template <typename P>
-void extend(float& x0, float& y0, float& x1, float& y1, const P& p) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-}
 
 }  // namespace
 
@@ -683,34 +693,21 @@ void Renderer::beginFrame(const Size& designSize, const Size& pixelSize) {
     d.sizePoints = designSize;
     inFrame_ = true;
     applyDestination();
-    // Done with the first draw, so that a frame whose first geometry covers it can go without
-    // the colour part.
+    // Done with the first draw, so that the frame's backdrop colour can be the clear's.
     clearPending_ = true;
-    clearColorPending_ = true;
+    frameClearColor_ = clearColor_;
 }
 
-bool Renderer::skipColorClear() {
+bool Renderer::setFrameClearColor(const Color4F& color) {
     if (!clearPending_ || destinations_.size() != 1 || !batches_.empty()) return false;
-    clearColorPending_ = false;
+    frameClearColor_ = color;
     return true;
 }
 
 void Renderer::runPendingClear() {
     clearPending_ = false;
-    stats_.colorCleared = clearColorPending_;
-    if (!hasContext_) return;
-    GLbitfield bits = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    if (clearColorPending_) {
-        const Color4F& c = clearColor_;
-        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFFFFFFFFu);
-    glClearStencil(0);
-    glClear(bits);
-    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
-    glStencilMask(stencil_.writeMask);
+    stats_.clearedTo = frameClearColor_;
+    if (hasContext_) clearNow(frameClearColor_, true, true);
 }
 
 void Renderer::endFrame() {
@@ -749,7 +746,10 @@ void Renderer::popRenderTarget() {
 
 void Renderer::clear(const Color4F& color, bool depth, bool stencil) {
     flush();
-    if (!hasContext_) return;
+    if (hasContext_) clearNow(color, depth, stencil);
+}
+
+void Renderer::clearNow(const Color4F& color, bool depth, bool stencil) {
     // Premultiplied, like everything drawn.
     glClearColor(color.r * color.a, color.g * color.a, color.b * color.a, color.a);
     GLbitfield bits = GL_COLOR_BUFFER_BIT;

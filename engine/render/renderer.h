@@ -15,9 +15,9 @@
 // Without a GL context it counts draw calls, quads and vertices exactly as it would batch them
 // and draws nothing, so logic tests and benchmarks see the same figures.
 // Fill: it also counts the pixels each frame shades (every quad's area on the destination after
-// clipping to it, overlaps counted each time), and those drawn with blending. The frame's colour
-// clear waits for the first draw, so a frame whose first geometry covers it opaquely can leave it
-// out (skipColorClear).
+// clipping to it, overlaps counted each time), and those drawn with blending. The frame's clear
+// waits for the first draw, so a frame whose backdrop is one colour can have the clear paint it
+// (setFrameClearColor): a clear shades nothing.
 
 #include "base/geometry.h"
 
@@ -103,10 +103,11 @@ public:
     /// Queues count quads drawn with ShaderKind::TextureOverlay.
     void drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
                            const Overlay& overlay);
-    /// The geometry queued next covers the whole frame with opaque pixels: the frame's colour
-    /// clear, when it has not happened yet, is left out (depth and stencil are still cleared).
-    /// Returns whether it was left out; false while a render target is the destination.
-    bool skipColorClear();
+    /// What is queued next lies on this colour (not premultiplied): the frame's clear, when it
+    /// has not happened yet, clears to it instead of the clear colour, so the colour costs no
+    /// quad. False (nothing changes) once anything was queued or flushed in the frame, or while
+    /// a render target is the destination: the caller then draws the colour itself.
+    bool setFrameClearColor(const Color4F& color);
     /// A filled axis-aligned rectangle between two corners (design points); colour not
     /// premultiplied. An opaque colour may be drawn with BlendFunc::DISABLE (no blending to pay).
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color,
@@ -139,7 +140,7 @@ public:
         /// it, overlaps counted each time (render targets included); counted when submitted.
         double shadedPixels = 0.0;
         double blendedPixels = 0.0;  ///< the part of shadedPixels drawn with blending on
-        bool colorCleared = false;   ///< whether the frame's colour buffer was cleared
+        Color4F clearedTo;           ///< the colour the frame was cleared to
     };
     static constexpr unsigned kMaxCountedTextures = 32;
     /// Counters of the last finished frame; counted even without GL.
@@ -306,6 +307,7 @@ private:
     void queueQuads(const BatchKey& key, const Quad* quads, size_t count);
     void countFill(const Vec2* corners, size_t n, const BlendFunc& blend);
     void runPendingClear();
+    void clearNow(const Color4F& color, bool depth, bool stencil);
 
     std::vector<V2F_C4B_T2F> vertices_;
     std::vector<uint16_t> indices_;
@@ -327,7 +329,8 @@ private:
     std::vector<CapturedPiece>* capture_ = nullptr;
     bool plain_ = false;
     bool fillSaving_ = true;
-    bool clearPending_ = false, clearColorPending_ = true;  // the frame's clear, not done yet
+    bool clearPending_ = false;  // the frame's clear, not done yet
+    Color4F frameClearColor_;
     bool overrideActive_ = false;
     ShaderKind overrideKind_ = ShaderKind::TextureColor;
     float overrideThreshold_ = 1.f;

@@ -103,12 +103,19 @@ bool SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bo
         log("SkeletonAnimation: no track %d (tracks are 0 to %d)", trackIndex, AnimationState::kMaxTracks - 1);
         return false;
     }
+    tracksChanged_ = true;
     return true;
 }
 
-void SkeletonAnimation::clearTrack(int trackIndex) { state_.clearTrack(trackIndex); }
+void SkeletonAnimation::clearTrack(int trackIndex) {
+    state_.clearTrack(trackIndex);
+    tracksChanged_ = true;
+}
 
-void SkeletonAnimation::clearTracks() { state_.clearTracks(); }
+void SkeletonAnimation::clearTracks() {
+    state_.clearTracks();
+    tracksChanged_ = true;
+}
 
 std::string SkeletonAnimation::getCurrentAnimationName(int trackIndex) const {
     const TrackEntry* e = state_.getCurrent(trackIndex);
@@ -126,13 +133,26 @@ float SkeletonAnimation::getTrackTime(int trackIndex) const {
 }
 
 void SkeletonAnimation::update(float dt) {
+    // The pose is a function of the tracks' times: when none moves, it stays.
+    float before[AnimationState::kMaxTracks];
+    for (int i = 0; i < AnimationState::kMaxTracks; ++i) {
+        const TrackEntry* e = state_.getCurrent(i);
+        before[i] = e ? e->time : -1.f;
+    }
     state_.update(dt * timeScale_);
-    poseStale_ = true;
+    bool moved = tracksChanged_;
+    for (int i = 0; i < AnimationState::kMaxTracks && !moved; ++i) {
+        const TrackEntry* e = state_.getCurrent(i);
+        moved = (e ? e->time : -1.f) != before[i];
+    }
+    tracksChanged_ = false;
+    if (moved) poseStale_ = true;
 }
 
 void SkeletonAnimation::pose() const {
     if (!poseStale_) return;
     poseStale_ = false;
+    ++poseVersion_;
     state_.apply(*skeleton_);
     skeleton_->updateWorldTransform();
 }
@@ -159,8 +179,16 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& nodeToWo
     pose();
     const Color4F tint(displayedColor_, displayedOpacity_ / 255.f);
     const bool premultiplied = texture->hasPremultipliedAlpha();
-    quads_.clear();
-    if (skeleton_->buildQuads(nodeToWorld, tint, premultiplied, quads_) == 0) return;
+    if (quadsPose_ != poseVersion_ || !(quadsTransform_ == nodeToWorld) || !(quadsTint_ == tint) ||
+        quadsPremultiplied_ != premultiplied) {
+        quads_.clear();
+        skeleton_->buildQuads(nodeToWorld, tint, premultiplied, quads_);
+        quadsPose_ = poseVersion_;
+        quadsTransform_ = nodeToWorld;
+        quadsTint_ = tint;
+        quadsPremultiplied_ = premultiplied;
+    }
+    if (quads_.empty()) return;
     renderer->drawQuads(texture, premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED,
                         quads_.data(), quads_.size(), shaderKind_, alphaThreshold_);
 }

@@ -13,7 +13,10 @@
 // is a function of the tracks' times alone, so it is computed only when it is looked at: when
 // the skeleton is drawn and may reach the screen, or when getSkeleton() is asked for. A skeleton
 // off screen keeps its time and costs no pose and no quads; back on screen it shows the pose of
-// its time. update(0) after setting an animation shows its first pose at the next look.
+// its time. update(0) after setting an animation shows its first pose at the next look. An
+// update that moves no track's time (all of them held at their end, or empty) leaves the pose
+// as it is, and the quads are built again only when the pose, the node's transform or its
+// colour changed.
 // Pausing the node's scheduler (pauseSchedulerAndActions) stops the per-frame update.
 
 #include "nodes/node.h"
@@ -69,6 +72,7 @@ public:
     /// updateWorldTransform after changing it by hand (kept until the next update).
     Skeleton& getSkeleton() {
         pose();
+        ++poseVersion_;  // it may be changed by hand
         return *skeleton_;
     }
     const Skeleton& getSkeleton() const {
@@ -100,6 +104,13 @@ private:
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
     mutable bool poseStale_ = false;
+    bool tracksChanged_ = true;          // set or cleared since the last update
+    mutable unsigned poseVersion_ = 1;   // grows with every new pose
+    // What quads_ were built from.
+    unsigned quadsPose_ = 0;
+    AffineTransform quadsTransform_;
+    Color4F quadsTint_;
+    bool quadsPremultiplied_ = false;
     float reach_ = 0.f;
     float timeScale_ = 1.f;
     std::vector<Quad> quads_;  // reused every frame

@@ -363,28 +363,26 @@ TEST_F(GLRendererTest, OverlaidQuadIsItsPicturesStackedOverTheBackdrop) {
     expectNear(layered, {144, 16, 127, 255}, "the three layers");
 }
 
-TEST_F(GLRendererTest, SkippedColourClearLeavesTheLastFrame) {
+TEST_F(GLRendererTest, TheFramesClearCanTakeItsBackdropColour) {
     r->setClearColor(Color4F(1, 0, 0, 1));
     begin();
+    EXPECT_TRUE(r->setFrameClearColor(Color4F(0, 0, 1, 1)));
+    r->drawSolidRect(Vec2(0, 0), Vec2(16, 32), Color4F(0, 1, 0, 1), BlendFunc::DISABLE);
     auto px = endAndRead();
-    expectNear(at(px, 5, 5), {255, 0, 0, 255}, "cleared");
-    r->setClearColor(Color4F(0, 1, 0, 1));
+    expectNear(at(px, 5, 5), {0, 255, 0, 255}, "drawn after the clear");
+    expectNear(at(px, 50, 5), {0, 0, 255, 255}, "cleared to the backdrop");
     begin();
-    EXPECT_TRUE(r->skipColorClear());
-    r->drawSolidRect(Vec2(0, 0), Vec2(16, 32), Color4F(0, 0, 1, 1), BlendFunc::DISABLE);
     px = endAndRead();
-    expectNear(at(px, 5, 5), {0, 0, 255, 255}, "drawn");
-    expectNear(at(px, 50, 5), {255, 0, 0, 255}, "not cleared (the caller covers the frame)");
-    EXPECT_FALSE(r->getFrameStats().colorCleared);
-    // Into a render target the frame's clear has happened: nothing to skip.
+    expectNear(at(px, 50, 5), {255, 0, 0, 255}, "the clear colour again");
+    // Into a render target the frame's clear has happened: the caller draws its colour.
     begin();
     RenderTarget* target = RenderTarget::create(8, 8);
     ASSERT_NE(target, nullptr);
     r->pushRenderTarget(target, Size(8, 8));
-    EXPECT_FALSE(r->skipColorClear());
+    EXPECT_FALSE(r->setFrameClearColor(Color4F(0, 0, 1, 1)));
     r->popRenderTarget();
     px = endAndRead();
-    expectNear(at(px, 50, 5), {0, 255, 0, 255}, "cleared again");
+    expectNear(at(px, 50, 5), {255, 0, 0, 255}, "cleared to the clear colour");
 }
 
 }  // namespace

@@ -295,18 +295,22 @@ TEST_F(BatchingTest, OverlaidQuadsBatchByTheirOverlay) {
     EXPECT_EQ(finish().drawCalls, 3u) << "another overlay, or none, is another call";
 }
 
-TEST_F(BatchingTest, OnlyTheFramesFirstDrawCanSkipTheColourClear) {
-    EXPECT_TRUE(r->skipColorClear());
-    EXPECT_FALSE(finish().colorCleared);
+TEST_F(BatchingTest, OnlyBeforeTheFramesFirstDrawCanTheClearTakeAColour) {
+    const Color4F sky(0.f, 0.6f, 1.f, 1.f), black(0.f, 0.f, 0.f, 1.f);
+    r->setClearColor(black);
+    EXPECT_TRUE(r->setFrameClearColor(sky));
+    EXPECT_TRUE(finish().clearedTo == sky);
+    r->beginFrame(Size(320, 480), Size(640, 960));
+    EXPECT_TRUE(finish().clearedTo == black) << "for one frame only";
     r->beginFrame(Size(320, 480), Size(640, 960));
     const Quad q = unitQuad(0, 0);
     r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
-    EXPECT_FALSE(r->skipColorClear()) << "something is queued already";
-    EXPECT_TRUE(finish().colorCleared);
+    EXPECT_FALSE(r->setFrameClearColor(sky)) << "something is queued already";
+    EXPECT_TRUE(finish().clearedTo == black);
     r->beginFrame(Size(320, 480), Size(640, 960));
     r->flush();
-    EXPECT_FALSE(r->skipColorClear()) << "the clear has happened";
-    EXPECT_TRUE(finish().colorCleared);
+    EXPECT_FALSE(r->setFrameClearColor(sky)) << "the clear has happened";
+    EXPECT_TRUE(finish().clearedTo == black);
 }
 
 }  // namespace
