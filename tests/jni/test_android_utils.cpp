@@ -224,10 +224,19 @@ TEST_F(AndroidUtilsTest, FixedAnswers) {
 
 TEST_F(AndroidUtilsTest, ADialogTagBeyondJavasIntIsNotShown) {
     declareAll();
-    utils.showDialog("", "m", "y", "n", long(INT_MAX) + 1);
-    utils.showDialog("", "m", "y", "n", long(INT_MIN) - 1);
-    EXPECT_TRUE(fake.invocations().empty());
-    EXPECT_TRUE(log.contains("does not fit"));
+    // A 64-bit long reaches beyond Java's int; a 32-bit long (32-bit ARM) is Java's int.
+    utils.showDialog("", "m", "y", "n", LONG_MAX);
+    utils.showDialog("", "m", "y", "n", LONG_MIN);
+    if (sizeof(long) > sizeof(int)) {
+        EXPECT_TRUE(fake.invocations().empty());
+        EXPECT_TRUE(log.contains("does not fit"));
+    } else {
+        ASSERT_EQ(2u, fake.invocations().size());
+        EXPECT_EQ(std::to_string(INT_MAX), fake.invocations()[0].args[4]);
+        EXPECT_EQ(std::to_string(INT_MIN), fake.invocations()[1].args[4]);
+        EXPECT_FALSE(log.contains("does not fit"));
+    }
+    fake.clearInvocations();
     utils.showDialog("", "m", "y", "n", INT_MIN);
     ASSERT_EQ(1u, fake.invocations().size());
     EXPECT_EQ(std::to_string(INT_MIN), fake.invocations()[0].args[4]);

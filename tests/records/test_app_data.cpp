@@ -69,7 +69,9 @@ TEST_F(DataTest, ValueMakers) {
     EXPECT_EQ(BaseData::toVal(true)->getString(), "1");
     EXPECT_EQ(BaseData::toVal(false)->getString(), "0");
     EXPECT_EQ(BaseData::toVal(-42)->getString(), "-42");
-    EXPECT_EQ(BaseData::toVal(1234567890123L)->getString(), "1234567890123");
+    // long is 64 bits here and 32 on 32-bit ARM: its extremes print whole on both.
+    EXPECT_EQ(BaseData::toVal(LONG_MAX)->getString(), std::to_string(LONG_MAX));
+    EXPECT_EQ(BaseData::toVal(LONG_MIN)->getString(), std::to_string(LONG_MIN));
     EXPECT_EQ(BaseData::toVal(2.5)->getString(), "2.500000");
     EXPECT_EQ(BaseData::toVal(0.25f)->getString(), "0.250000");
     EXPECT_EQ(BaseData::toVal(-1.0 / 3)->getString(), "-0.333333");
@@ -81,9 +83,16 @@ struct ReadCase {
     const char* text;
     bool asBool;
     int asInt;
-    long asLong;
+    long long asLong;  // what a 64-bit long reads; a 32-bit long clamps it to its own range
     double asDouble;
 };
+
+// The reading of a number beyond long is the nearest long (LONG_MAX is 2^31 - 1 on 32-bit ARM).
+long clampedToLong(long long v) {
+    if (v > LONG_MAX) return LONG_MAX;
+    if (v < LONG_MIN) return LONG_MIN;
+    return static_cast<long>(v);
+}
 
 class ReaderTest : public DataTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -93,7 +102,7 @@ TEST_P(ReaderTest, ReadTextsAsCDoes) {
     EXPECT_EQ(BaseData::toStr(s, "def"), c.text);
     EXPECT_EQ(BaseData::toBool(s, !c.asBool), c.asBool) << c.text;
     EXPECT_EQ(BaseData::toInt(s, -777), c.asInt) << c.text;
-    EXPECT_EQ(BaseData::toLong(s, -777), c.asLong) << c.text;
+    EXPECT_EQ(BaseData::toLong(s, -777), clampedToLong(c.asLong)) << c.text;
     EXPECT_DOUBLE_EQ(BaseData::toDouble(s, -777), c.asDouble) << c.text;
     EXPECT_FLOAT_EQ(BaseData::toFloat(s, -777), static_cast<float>(c.asDouble)) << c.text;
 }
@@ -107,9 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"abc", true, 0, 0, 0}, ReadCase{"3.9", true, 3, 3, 3.9},
                       ReadCase{"-3.9", true, -3, -3, -3.9}, ReadCase{"  42 ", true, 42, 42, 42},
                       ReadCase{"+7", true, 7, 7, 7}, ReadCase{"1e3", true, 1, 1000, 1000},
-                      ReadCase{"99999999999", true, INT_MAX, 99999999999L, 99999999999.0},
-                      ReadCase{"-99999999999", true, INT_MIN, -99999999999L, -99999999999.0},
-                      ReadCase{"1e300", true, 1, LONG_MAX, 1e300},
+                      ReadCase{"99999999999", true, INT_MAX, 99999999999LL, 99999999999.0},
+                      ReadCase{"-99999999999", true, INT_MIN, -99999999999LL, -99999999999.0},
+                      ReadCase{"3000000000", true, INT_MAX, 3000000000LL, 3000000000.0},
+                      ReadCase{"-2147483649", true, INT_MIN, -2147483649LL, -2147483649.0},
+                      ReadCase{"1e300", true, 1, LLONG_MAX, 1e300},
+                      ReadCase{"-1e300", true, -1, LLONG_MIN, -1e300},
                       // atoi reads decimal digits only; atof also reads a hexadecimal number.
                       ReadCase{"012", true, 12, 12, 12}, ReadCase{"0x1A", true, 0, 26, 26}));
 
