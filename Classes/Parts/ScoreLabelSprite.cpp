@@ -192,12 +192,27 @@ void ScoreLabelSprite::finishCountUp() {
         scheduled = false;
         countState = 1;
     }
+    // The digits were placed enlarged: while they shrink back, each frame places them by the
+    // size they have, until they stand at their own scale again.
+    schedule([this](float) { settleAfterCountUp(); }, 0.f, kit::Scheduler::kRepeatForever, 0.f, kSettleTimer);
     if (auto* listener = dynamic_cast<ScoreLabelDelegate*>(delegate)) {
         // The delegate may drop the last other reference to this label while it reacts.
         retain();
         listener->onScoreLabelEnded(this);
         release();
     }
+}
+
+void ScoreLabelSprite::settleAfterCountUp() {
+    if (scheduled) {  // a new count-up places them itself
+        unschedule(kSettleTimer);
+        return;
+    }
+    showValue(false, lastZeroAsDash_);
+    for (ScoreNumberSprite* part : parts) {
+        if (part->isVisible() && part->getScaleX() != part->getBaseScale()) return;
+    }
+    unschedule(kSettleTimer);
 }
 
 void ScoreLabelSprite::layoutUnit(float& x, int zOrder) {
@@ -211,16 +226,24 @@ void ScoreLabelSprite::layoutUnit(float& x, int zOrder) {
     }
     unitPart_->setVisible(true);
     const float s = integersScale;
-    // The picture's own width, like the digits: its current scale must not feed back into
-    // where it goes, or a label whose integers are scaled would shift between two redraws.
-    const float w = unitPart_->getContentSize().width;
     if (unitPart_->getZOrder() != zOrder) unitPart_->setZOrder(zOrder);
-    unitPart_->setPosition(x - w * s / 2.f, kImageHalfHeight * s - kImageHalfHeight);
     unitPart_->setBaseScale(s);
-    x -= (w - 2.f * margin) * s;
+    placeByDisplayedSize(unitPart_, x, s);
+}
+
+void ScoreLabelSprite::placeByDisplayedSize(ScorePartSprite* part, float& x, float s) {
+    // The width it is drawn at: the picture's own width times the scale it has now (a digit
+    // enlarged by a count-up takes its room, so neighbours neither overlap nor squeeze the dot).
+    // The current scale replaces the layout's scale rather than multiplying it, so nothing
+    // feeds back between two redraws.
+    const float d = part->getScaleX();
+    const float w = part->getContentSize().width;
+    part->setPosition(x - w * d / 2.f, kImageHalfHeight * s - kImageHalfHeight);
+    x -= (w - 2.f * margin) * d;
 }
 
 void ScoreLabelSprite::showValue(bool animate, bool zeroAsDash) {
+    lastZeroAsDash_ = zeroAsDash;
     double shown = showValue_;
     if (valueMax > 0 && shown > valueMax) shown = valueMax;
     Drawn& d = drawn_;
@@ -265,11 +288,10 @@ void ScoreLabelSprite::showValue(bool animate, bool zeroAsDash) {
         ScoreNumberSprite* part = getPartSprite(static_cast<int>(k));
         if (!part) break;
         if (part->getNumberString() != name) part->setNumberString(name);
-        const float w = part->getContentSize().width;
         part->setVisible(true);
-        part->setPosition(x - w * s / 2.f, kImageHalfHeight * s - kImageHalfHeight);
         part->setBaseScale(s);
-        x -= (w - 2.f * margin) * s;
+        if (animate) part->setIsUpdate(true);  // enlarged before it is placed: it takes its room now
+        placeByDisplayedSize(part, x, s);
         if (c == '.') inDecimals = false;
     }
 

@@ -38,6 +38,8 @@ public:
     /// Key of the count-up timer (short enough to need no heap: a count-up starts every 0.03 s on
     /// the head-up display).
     static constexpr const char* kCountUpTimer = "scoreCountUp";
+    /// Key of the timer that places the digits each frame while they shrink back after a count-up.
+    static constexpr const char* kSettleTimer = "scoreSettle";
 
     /// A label with its batch node and hidden unit part; nothing is drawn until the first redraw.
     static ScoreLabelSprite* create();
@@ -124,6 +126,12 @@ protected:
     void finishCountUp();
     /// Gives the unit part its frame, places it at pen x and moves the pen left of it.
     void layoutUnit(float& x, int zOrder);
+    /// One frame of the shrink back after a count-up: places the parts by the size they have now;
+    /// ends itself once they all stand at their own scale.
+    void settleAfterCountUp();
+    /// Places part (its layout scale s given) at pen x by its displayed size and moves the pen
+    /// left of it.
+    void placeByDisplayedSize(ScorePartSprite* part, float& x, float s);
 
     /// Digit parts, index 0 = rightmost character; never removed, surplus ones hidden.
     kit::Vector<ScoreNumberSprite*> parts;
@@ -140,6 +148,7 @@ protected:
     double value = 0.0;
     double valueMax = -1.0;
     double showValue_ = 0.0;
+    bool lastZeroAsDash_ = false;
     kit::Color3B color = kit::Color3B(255, 255, 255);
     kit::Color3B unitColor = kit::Color3B(255, 255, 255);
     ScoreLabelUnit unit = kScoreLabelUnitRight;

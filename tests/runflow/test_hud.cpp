@@ -4,6 +4,7 @@
 #include "runflow_scene_fixture.h"
 
 #include "Parts/ScoreLabelSprite.h"
+#include "Parts/ScoreNumberSprite.h"
 #include "Scenes/PLXGameInfoLayer.h"
 
 #include "base/log.h"
@@ -15,6 +16,7 @@
 #include "nodes/sprite_frame_cache.h"
 #include "skeleton/skeleton_animation.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -178,6 +180,53 @@ TEST_F(HudTest, TheHeightCountsUp) {
     EXPECT_LT(hud()->getMainLabel()->getShowValue(), 50.0);  // counting up
     seconds(3.f);
     EXPECT_DOUBLE_EQ(hud()->getMainLabel()->getShowValue(), 50.0);
+}
+
+// How the pictures of a label stand: "" when each one's ink (its picture less the transparent
+// margins, at the size it is drawn) ends where its left neighbour's begins; else the first fault.
+// The rule lets the margins of two pictures of different scales (the point and the digits, the
+// unit and the decimals) meet a fraction of a margin apart: 0.2 of a margin, here 0.8.
+std::string labelSpacingFault(ScoreLabelSprite* label, bool* enlarged) {
+    struct Part {
+        float left, right;
+    };
+    std::vector<Part> inks;
+    std::vector<ScorePartSprite*> shown;
+    if (label->getUnitPart()->isVisible()) shown.push_back(label->getUnitPart());
+    for (ScoreNumberSprite* part : label->getParts())
+        if (part->isVisible()) shown.push_back(part);
+    for (ScorePartSprite* part : shown) {
+        const float half = (part->getContentSize().width / 2.f - label->getMargin()) * part->getScaleX();
+        inks.push_back({part->getPosition().x - half, part->getPosition().x + half});
+        if (part->getScaleX() > part->getBaseScale() + 0.1f) *enlarged = true;
+    }
+    std::sort(inks.begin(), inks.end(), [](const Part& a, const Part& b) { return a.left < b.left; });
+    const float slack = label->getMargin() * 0.25f;
+    for (size_t i = 1; i < inks.size(); ++i) {
+        const float gap = inks[i].left - inks[i - 1].right;
+        if (gap < -slack) return "picture " + std::to_string(i) + " overlaps its left neighbour by " + std::to_string(-gap);
+        if (gap > slack) return "a gap of " + std::to_string(gap) + " left of picture " + std::to_string(i);
+    }
+    return "";
+}
+
+// While the height counts up its digits are drawn enlarged (1.2 times): each takes the room it is
+// drawn at, so none overlaps its neighbour and the point is not squeezed; shrunk back, they close up.
+TEST_F(HudTest, TheDigitsTakeTheRoomTheyAreDrawnAtWhileTheHeightCounts) {
+    startScene(kGameModeNormal);
+    ScoreLabelSprite* label = hud()->getMainLabel();
+    field()->score = 15.64;
+    bool enlarged = false;
+    for (int f = 0; f < 40; ++f) {
+        frame();
+        EXPECT_EQ(labelSpacingFault(label, &enlarged), "") << "frame " << f << ", showing " << label->getShowValue();
+    }
+    EXPECT_TRUE(enlarged) << "the digits were never drawn enlarged";
+    seconds(3.f);
+    ASSERT_DOUBLE_EQ(label->getShowValue(), 15.64);
+    enlarged = false;
+    EXPECT_EQ(labelSpacingFault(label, &enlarged), "") << "at rest";
+    EXPECT_FALSE(enlarged);
 }
 
 TEST_F(HudTest, TheTimeAttackShowsItsTimeAtOnceAndNeverBeyond100WhileItsHeightCountsUp) {
