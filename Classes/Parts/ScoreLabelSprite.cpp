@@ -259,13 +259,14 @@ void ScoreLabelSprite::showValue(bool animate, bool zeroAsDash) {
         d.format = formatString;
         d.formatted = true;
     }
-    // The same text placed by the same rules: the parts stand where they are.
+    // Enlarged first: the parts are placed by the size they are drawn at.
+    if (animate) {
+        for (ScoreNumberSprite* part : parts) part->setIsUpdate(true);
+    }
+    // The same text placed by the same rules at the same sizes: the parts stand where they are.
     if (d.laidOut && d.zeroAsDash == zeroAsDash && d.stroke == isStroke && d.integersScale == integersScale &&
         d.decimalsScale == decimalsScale && d.margin == margin && d.unit == unit && d.unitStr == unitStr &&
-        d.parts == parts.size()) {
-        if (animate) {
-            for (ScoreNumberSprite* part : parts) part->setIsUpdate(true);
-        }
+        d.parts == parts.size() && d.drawnScales == drawnScales()) {
         return;
     }
     const char* text = d.text.data();
@@ -312,4 +313,13 @@ void ScoreLabelSprite::showValue(bool animate, bool zeroAsDash) {
     d.unit = unit;
     d.unitStr = unitStr;
     d.parts = parts.size();
+    d.drawnScales = drawnScales();
+}
+
+float ScoreLabelSprite::drawnScales() const {
+    float sum = unitPart_->isVisible() ? unitPart_->getScaleX() : 0.f;
+    for (ScoreNumberSprite* part : parts) {
+        if (part->isVisible()) sum += part->getScaleX();
+    }
+    return sum;
 }

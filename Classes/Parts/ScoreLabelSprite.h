@@ -167,6 +167,10 @@ private:
         float integersScale = 0.f, decimalsScale = 0.f, margin = 0.f;
         ScoreLabelUnit unit = kScoreLabelUnitRight;
         size_t parts = 0;
+        float drawnScales = 0.f;  // the shown parts' scales when they were placed (drawnScales())
     };
+    /// The sum of the shown parts' current scales: a part that grew or shrank since the layout
+    /// changes it.
+    float drawnScales() const;
     Drawn drawn_;
 };
