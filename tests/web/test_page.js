@@ -152,8 +152,15 @@ test('a reload keeps the best score in the browser storage', async () => {
   // The mode select shows that best (the game's own records, read at start-up).
   await pressButton(again.page, START);
   await button(again.page, 'mode_1_btn_u.png');
-  const shown = await again.page.evaluate(() => window.skyhop.lines.join('\n'));
-  assert.ok(!/cannot be opened/.test(shown), 'no storage refusal');
+  assert.ok(!again.log.some((l) => /cannot be opened/.test(l)), 'no storage refusal');
+  // F1: the leaderboard view, with that best, closed by a click on its button.
+  await again.page.keyboard.press('F1');
+  const ok = await (await again.page.waitForFunction(() => window.skyhop.dialogButton(false))).jsonValue();
+  const best = /jp\.qeld\.skyHop\.score\t(\S+)/.exec(before.board)[1];
+  assert.ok(again.log.some((l) => l.startsWith('WebUtils: dialog') && l.includes(`: ${best} m`)),
+            again.log.filter((l) => l.startsWith('WebUtils: dialog')).join('\n'));
+  await click(again.page, ok);
+  await again.page.waitForFunction(() => !window.skyhop.dialogButton(false));
   await context.close();
   return after;
 });
