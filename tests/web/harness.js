@@ -81,4 +81,39 @@ function pixelDifference(a, b, threshold = 8) {
   return differ;
 }
 
-module.exports = { serve, launch, openPage, waitForLine, compareCanvas, canvasPixels, pixelDifference };
+// The picture of the title's and the how-to's start button, as the demo player knows it.
+const START = 'cmm_btn_start_u.png';
+
+async function click(page, at) {
+  if (!at) throw new Error('the button is not on screen');
+  await page.mouse.click(at.x, at.y);
+}
+
+// Waits until the button showing picture is on screen and fully popped in; its middle.
+async function button(page, picture, timeout = 30000) {
+  const handle = await page.waitForFunction((p) => window.skyhop.findButton(p), picture, { timeout, polling: 50 });
+  return handle.jsonValue();
+}
+
+async function pressButton(page, picture) {
+  await click(page, await button(page, picture));
+}
+
+// In a run: a few kicks with a finger in the lower part of the screen, then the hero is left to
+// its fate (an enemy, a needle or the ground ends the run).
+async function playARun(page) {
+  await page.waitForFunction(() => window.skyhop.lines.some((l) => /^analytics\tscene\tGame/.test(l)), null,
+                             { timeout: 30000 });
+  const canvas = await page.locator('#canvas').boundingBox();
+  for (let i = 0; i < 3; ++i) {
+    await page.waitForTimeout(400);
+    await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height * 0.93);
+    await page.mouse.down();
+    await page.waitForTimeout(60);
+    await page.mouse.up();
+  }
+}
+
+module.exports = { serve, launch, openPage, waitForLine, compareCanvas, canvasPixels, pixelDifference,
+                   START, click, button, pressButton, playARun };
+

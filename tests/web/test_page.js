@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('path');
 const h = require('./harness');
+const { click, button, pressButton, playARun } = h;
 
 const SOURCE = process.env.SKYHOP_SOURCE_DIR || path.join(__dirname, '..', '..');
 const GOLDEN = path.join(SOURCE, 'tests', 'menus', 'golden');
@@ -24,38 +25,7 @@ test.after(async () => {
   if (server) await server.close();
 });
 
-// Pictures and buttons of the game's screens, as the demo player knows them.
-const START = 'cmm_btn_start_u.png';
-
-async function click(page, at) {
-  assert.ok(at, 'the button is on screen');
-  await page.mouse.click(at.x, at.y);
-}
-
-// Waits until the button showing picture is on screen and fully popped in; its middle.
-async function button(page, picture, timeout = 30000) {
-  const handle = await page.waitForFunction((p) => window.skyhop.findButton(p), picture, { timeout, polling: 50 });
-  return handle.jsonValue();
-}
-
-async function pressButton(page, picture) {
-  await click(page, await button(page, picture));
-}
-
-// In a run: a few kicks with a finger in the lower part of the screen, then the hero is left to
-// its fate (an enemy, a needle or the ground ends the run).
-async function playARun(page) {
-  await page.waitForFunction(() => window.skyhop.lines.some((l) => /^analytics\tscene\tGame/.test(l)), null,
-                             { timeout: 30000 });
-  const canvas = await page.locator('#canvas').boundingBox();
-  for (let i = 0; i < 3; ++i) {
-    await page.waitForTimeout(400);
-    await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height * 0.93);
-    await page.mouse.down();
-    await page.waitForTimeout(60);
-    await page.mouse.up();
-  }
-}
+const START = h.START;
 
 test('the page reaches the title, drawn as the desktop draws it', async (t) => {
   // At 320 x 568 (one pixel per point, as the desktop's golden pictures), 21 fixed frames: the
@@ -246,48 +216,3 @@ test('a storage the browser refuses leaves the game playable on its defaults', a
   await context.close();
 });
 
-test('the interstitial after every fifth run: a card over the game, closed by a click on its button', async () => {
-  // Fixed frames stepped by the test; in each run a kick every second until something ends it,
-  // the result panel's retry starts the next.
-  const { page, context, log } = await h.openPage(browser, server.url, 'speed=0&size=320x568&lang=en&seed=5&ad-seconds=3');
-  const stepUntil = async (what, pred, arg = null, limit = 5000) => {
-    for (let i = 0; i < limit; i += 10) {
-      const found = await page.evaluate(pred, arg);
-      if (found) return found;
-      await page.evaluate(() => window.skyhop.step(10));
-    }
-    throw new Error(`${what} did not come within ${limit} frames:\n${log.slice(-8).join('\n')}`);
-  };
-  const clickButton = async (picture) => {
-    await click(page, await stepUntil(picture, (p) => window.skyhop.findButton(p), picture));
-    await page.evaluate(() => window.skyhop.step(2));
-  };
-  await clickButton(START);
-  await clickButton('mode_1_btn_u.png');
-  await clickButton(START);
-  const canvas = await page.locator('#canvas').boundingBox();
-  const playUntilResult = async () => {
-    for (let frames = 0; frames < 6000; frames += 60) {
-      await page.evaluate(() => window.skyhop.step(60));
-      if (await page.evaluate(() => window.skyhop.findButton('cmm_btn_retry_st_u.png'))) return;
-      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height * 0.93);
-    }
-    throw new Error('the run did not end');
-  };
-  for (let run = 1; run <= 4; ++run) {
-    await playUntilResult();
-    await clickButton('cmm_btn_retry_st_u.png');
-  }
-  await playUntilResult();
-  // The fifth result: the cover, then the card with its countdown.
-  const close = await stepUntil('the ad card', () => window.skyhop.closeButton());
-  assert.ok(log.includes('WebUtils: interstitial starts'), log.slice(-8).join('\n'));
-  await page.screenshot({ path: path.join(process.env.SKYHOP_WEB_SHOTS || require('os').tmpdir(), 'web_interstitial.png') });
-  await click(page, close);
-  await stepUntil('the close', () => !window.skyhop.closeButton());
-  await page.evaluate(() => window.skyhop.step(5));
-  assert.ok(log.includes('WebUtils: interstitial closed by its button'));
-  // The game goes on behind it: the result panel's buttons answer again.
-  await clickButton('cmm_btn_retry_st_u.png');
-  await context.close();
-});
