@@ -196,10 +196,11 @@ void PLXGameBgLayer::visit(kit::Renderer* renderer, const kit::AffineTransform& 
 }
 
 bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTransform& world) {
-    // The stars lie between the colour and the gradation: with them in sight the layers are
-    // drawn one by one.
+    // The stars lie between the colour and the gradation: in sight, they are drawn on the clear
+    // before the bands, which then must all be of one picture (an opaque band would hide them).
     kit::Node* stars = getChildByTag(kGameBgTagStars);
-    if (stars && stars->isVisible()) return false;
+    const bool starsShown = stars && stars->isVisible();
+    if (starsShown && stars->getZOrder() >= kGameBgTagGradation) return false;
     auto* sky = dynamic_cast<kit::LayerColor*>(getChildByTag(kGameBgTagSky));
     if (!sky || !sky->isVisible() || sky->getDisplayedOpacity() != 255 || sky->getZOrder() >= kGameBgTagGradation)
         return false;
@@ -271,7 +272,7 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
         const float ya = cuts[k], yb = cuts[k + 1];
         int count = 0;
         for (int i = 0; i < 3; ++i) count += shown[i] && sheets[i].covers(ya, yb);
-        if (count > 2) return false;  // nothing queued yet: drawn one by one instead
+        if (count > 2 || (starsShown && count > 1)) return false;  // nothing queued yet: drawn one by one instead
     }
 
     const kit::Color3B& c = sky->getDisplayedColor();
@@ -279,6 +280,7 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
     // The colour is the frame's clear where it can be (a clear shades nothing), else one quad.
     if (!renderer->setFrameClearColor(backdrop))
         renderer->drawSolidRect(kit::Vec2(0.f, 0.f), kit::Vec2(dest.width, dest.height), backdrop, kit::BlendFunc::DISABLE);
+    if (starsShown) stars->visit(renderer, world);
     const float x0 = 0.f, x1 = dest.width;
     // The bands of two pictures first: the bands do not overlap, and the others then share
     // their draw call with the clouds above them.

@@ -5,11 +5,11 @@
 // sink at two points per metre, wrapping round a 628-point band. It stands still while paused.
 //
 // Drawing: the colour, the gradation, the landscape and the haze lie one over the other, most of
-// the screen three deep. While the stars are out of sight each pixel is shaded once instead: the
-// frame is cleared to the sky colour (a clear shades nothing) and the screen cut into bands at
-// the pictures' edges; a band of one picture is that picture over the clear, a band of two one
-// opaque quad of both (the shader overlays the second). The pictures are the same as drawn one
-// by one.
+// the screen three deep. Instead each pixel is shaded once: the frame is cleared to the sky
+// colour (a clear shades nothing) and the screen cut into bands at the pictures' edges; a band of
+// one picture is that picture over the clear, a band of two one opaque quad of both (the shader
+// overlays the second). The stars, high up where the landscape has gone, lie on the clear under
+// the bands. The pictures are the same as drawn one by one.
 
 #include "nodes/layer.h"
 #include "base/vector.h"

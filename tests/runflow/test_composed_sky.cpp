@@ -1,14 +1,14 @@
 // The sky drawn in one pass (its colour, gradation, landscape and haze cut into bands, each band
 // one opaque quad) against the same frame drawn layer by layer: at every height the sky passes
 // through, in the normal and the hard mode's colours, the pictures must match within the golden
-// tests' tolerance, and the frame must shade fewer pixels, its clear painting the sky colour,
-// where the one pass applies (the stars out of sight). Each case draws one state of the play scene twice,
+// tests' tolerance, and the frame must shade fewer pixels, its clear painting the sky colour. Each case draws one state of the play scene twice,
 // through the off-screen view at the phone's pixels.
 #include "runflow_scene_fixture.h"
 
 #include "Scenes/PLXGameBgLayer.h"
 
 #include "core/director.h"
+#include "render/render_target.h"
 #include "render/renderer.h"
 #include "views/offscreen_view.h"
 
@@ -27,7 +27,6 @@ struct SkyCase {
     const char* name;
     GameMode mode;
     double height;  // metres climbed
-    bool composed;  // whether the one pass applies (no stars in sight)
 };
 
 void PrintTo(const SkyCase& c, std::ostream* os) { *os << c.name; }
@@ -71,18 +70,30 @@ protected:
         std::vector<uint8_t> pixels;
         kit::Renderer::FrameStats stats;
     };
-    /// The running scene drawn once as it stands (nothing advances between two draws).
-    Drawn draw(bool saving) {
+    /// The running scene drawn once as it stands (nothing advances between two draws), into
+    /// the frame or into a render target cleared to black (as a transition draws it).
+    Drawn draw(bool saving, bool intoTarget = false) {
         kit::Renderer* renderer = kit::Renderer::getInstance();
         kit::Director* director = kit::Director::getInstance();
         renderer->setFillSaving(saving);
         renderer->beginFrame(director->getWinSize(), view->getFrameSize());
+        kit::RenderTarget* target = intoTarget ? kit::RenderTarget::create(kW, kH) : nullptr;
+        if (target) {
+            renderer->pushRenderTarget(target, director->getWinSize());
+            renderer->clear(kit::Color4F(0.f, 0.f, 0.f, 1.f));
+        }
         director->getRunningScene()->visit(renderer, kit::AffineTransform::identity());
-        renderer->endFrame();
         Drawn d;
-        d.stats = renderer->getFrameStats();
         int w = 0, h = 0;
-        EXPECT_TRUE(renderer->readPixels(d.pixels, w, h));
+        if (target) {
+            EXPECT_TRUE(renderer->readPixels(d.pixels, w, h));
+            renderer->popRenderTarget();
+        }
+        renderer->endFrame();
+        d.stats = renderer->getFrameStats();
+        if (!target) {
+            EXPECT_TRUE(renderer->readPixels(d.pixels, w, h));
+        }
         EXPECT_EQ(w, kW);
         EXPECT_EQ(h, kH);
         return d;
@@ -105,26 +116,27 @@ TEST_P(ComposedSkyTest, LooksAsLayerByLayer) {
     RecordProperty("difference", same.message());
     const kit::Color4F black(0.f, 0.f, 0.f, 1.f);
     EXPECT_TRUE(layered.stats.clearedTo == black);
-    if (c.composed) {
-        EXPECT_FALSE(composed.stats.clearedTo == black) << "cleared to the sky colour";
-        // The sky alone was 1.8 to 2.6 screens layer by layer; in bands it is at most one.
-        EXPECT_LT(composed.stats.shadedPixels, layered.stats.shadedPixels - 0.75 * kW * kH);
-        EXPECT_LE(composed.stats.blendedPixels, layered.stats.blendedPixels);
-    } else {
-        EXPECT_TRUE(composed.stats.clearedTo == black);
-        EXPECT_DOUBLE_EQ(composed.stats.shadedPixels, layered.stats.shadedPixels);
-    }
+    EXPECT_FALSE(composed.stats.clearedTo == black) << "cleared to the sky colour";
+    // The sky alone was 1.8 to 2.6 screens layer by layer; in bands it is at most one.
+    EXPECT_LT(composed.stats.shadedPixels, layered.stats.shadedPixels - 0.75 * kW * kH);
+    EXPECT_LE(composed.stats.blendedPixels, layered.stats.blendedPixels);
+
+    // Into a render target (a transition's) the clear is the target's: the colour is one quad.
+    const Drawn layeredTarget = draw(false, true);
+    const Drawn composedTarget = draw(true, true);
+    EXPECT_TRUE(alike(composedTarget.pixels, layeredTarget.pixels)) << "in a render target";
+    EXPECT_TRUE(alike(composedTarget.pixels, composed.pixels)) << "in a render target and in the frame";
+    EXPECT_TRUE(composedTarget.stats.clearedTo == black);
 }
 
 // Heights: the landscape high (0 m) and sinking through the haze (60, 123 m), its hills at the
-// haze's lower edge (250 m), gone (330 m); the stars fading in (450 m) and out at full (700 m),
-// where the layers are drawn one by one.
+// haze's lower edge (250 m), gone (330 m); the stars fading in (450 m) and out at full (700 m).
 const SkyCase kSkyCases[] = {
-    {"normal_0m", kGameModeNormal, 0.0, true},        {"normal_60m", kGameModeNormal, 60.0, true},
-    {"normal_123m", kGameModeNormal, 123.45, true},   {"normal_250m", kGameModeNormal, 250.0, true},
-    {"normal_330m", kGameModeNormal, 330.0, true},    {"hard_40m", kGameModeHard, 40.0, true},
-    {"hard_300m", kGameModeHard, 300.0, true},        {"normal_450m_stars", kGameModeNormal, 450.0, false},
-    {"normal_700m_stars", kGameModeNormal, 700.0, false},
+    {"normal_0m", kGameModeNormal, 0.0},          {"normal_60m", kGameModeNormal, 60.0},
+    {"normal_123m", kGameModeNormal, 123.45},     {"normal_250m", kGameModeNormal, 250.0},
+    {"normal_330m", kGameModeNormal, 330.0},      {"hard_40m", kGameModeHard, 40.0},
+    {"hard_300m", kGameModeHard, 300.0},          {"normal_450m_stars", kGameModeNormal, 450.0},
+    {"normal_700m_stars", kGameModeNormal, 700.0}, {"hard_520m_stars", kGameModeHard, 520.0},
 };
 INSTANTIATE_TEST_SUITE_P(Heights, ComposedSkyTest, ::testing::ValuesIn(kSkyCases),
                          [](const ::testing::TestParamInfo<SkyCase>& info) { return std::string(info.param.name); });
