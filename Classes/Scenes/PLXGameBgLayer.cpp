@@ -235,8 +235,9 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
         if (texture && sprite->getTexture() != texture) return false;
         texture = sprite->getTexture();
         if (!texture || !texture->hasPremultipliedAlpha()) return false;
-        kit::Quad q;
-        if (!sprite->computeQuad(world.concat(sprite->nodeToParentTransform()), &q) || !sheets[i].take(q)) return false;
+        size_t n = 0;
+        const kit::Quad* q = sprite->worldQuads(world.concat(sprite->nodeToParentTransform()), &n);
+        if (n != 1 || !sheets[i].take(*q)) return false;
         if (sheets[i].x0 > 0.f || sheets[i].x1 < dest.width) return false;
         shown[i] = true;
     }

@@ -244,16 +244,22 @@ void extend(float& x0, float& y0, float& x1, float& y1, const P& p) {
 
 // The area of a convex polygon clipped to [0, w] x [0, h] (Sutherland-Hodgman, then the
 // shoelace formula).
-double clippedArea(const Vec2* corners, size_t n, float w, float h) {
-    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
-    for (size_t i = 1; i < n; ++i) extend(x0, y0, x1, y1, corners[i]);
-    // Most quads are upright rectangles: their bounds are their area.
-    const bool upright = n == 4 && corners[0].y == corners[1].y && corners[2].y == corners[3].y &&
-                         corners[0].x == corners[3].x && corners[1].x == corners[2].x;
+double clippedArea(const Vec2* corners, size_t n, float w, float h, bool upright, float x0, float y0, float x1,
+                   float y1) {
     if (upright || x1 <= 0.f || y1 <= 0.f || x0 >= w || y0 >= h) {
         const float cw = std::min(x1, w) - std::max(x0, 0.f), ch = std::min(y1, h) - std::max(y0, 0.f);
         return upright && cw > 0.f && ch > 0.f ? double(cw) * double(ch) : 0.0;
     }
+    auto shoelace = [](const Vec2* p, size_t m) {
+        double area = 0.0;
+        for (size_t i = 0; i < m; ++i) {
+            const Vec2& q = p[i];
+            const Vec2& r = p[(i + 1) % m];
+            area += double(q.x) * double(r.y) - double(r.x) * double(q.y);
+        }
+        return std::fabs(area) * 0.5;
+    };
+    if (x0 >= 0.f && y0 >= 0.f && x1 <= w && y1 <= h) return shoelace(corners, std::min<size_t>(n, 4));
     Vec2 a[12], b[12];
     size_t na = std::min<size_t>(n, 4);
     for (size_t i = 0; i < na; ++i) a[i] = corners[i];
@@ -281,13 +287,7 @@ double clippedArea(const Vec2* corners, size_t n, float w, float h) {
     clip([&](const Vec2& p) { return p.x <= w; }, [&](const Vec2& p, const Vec2& q) { return atX(p, q, w); });
     clip([](const Vec2& p) { return p.y >= 0.f; }, [&](const Vec2& p, const Vec2& q) { return atY(p, q, 0.f); });
     clip([&](const Vec2& p) { return p.y <= h; }, [&](const Vec2& p, const Vec2& q) { return atY(p, q, h); });
-    double area = 0.0;
-    for (size_t i = 0; i < na; ++i) {
-        const Vec2& p = a[i];
-        const Vec2& q = a[(i + 1) % na];
-        area += double(p.x) * double(q.y) - double(q.x) * double(p.y);
-    }
-    return std::fabs(area) * 0.5;
+    return shoelace(a, na);
 }
 
 
@@ -313,9 +313,15 @@ Renderer::BatchKey Renderer::keyFor(const Texture2D* texture, const BlendFunc& b
 }
 
 void Renderer::countFill(const Vec2* corners, size_t n, const BlendFunc& blend) {
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (size_t i = 1; i < n; ++i) extend(x0, y0, x1, y1, corners[i]);
+    countFill(corners, n, blend, false, Box{x0, y0, x1, y1, 0});
+}
+
+void Renderer::countFill(const Vec2* corners, size_t n, const BlendFunc& blend, bool upright, const Box& b) {
     const Destination& d = destinations_.back();
     if (d.sizePoints.width <= 0.f || d.sizePoints.height <= 0.f) return;
-    const double px = clippedArea(corners, n, d.sizePoints.width, d.sizePoints.height) *
+    const double px = clippedArea(corners, n, d.sizePoints.width, d.sizePoints.height, upright, b.x0, b.y0, b.x1, b.y1) *
                       (double(d.viewportW) / d.sizePoints.width) * (double(d.viewportH) / d.sizePoints.height);
     stats_.shadedPixels += px;
     if (blend != BlendFunc::DISABLE) stats_.blendedPixels += px;
@@ -404,6 +410,19 @@ void Renderer::drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blen
 }
 
 void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) {
+    if (count == 1) {  // the common case, without the run's bookkeeping
+        const Quad& q = quads[0];
+        Box b{q.bl.vertices.x, q.bl.vertices.y, q.bl.vertices.x, q.bl.vertices.y, 0};
+        extend(b.x0, b.y0, b.x1, b.y1, q.br.vertices);
+        extend(b.x0, b.y0, b.x1, b.y1, q.tl.vertices);
+        extend(b.x0, b.y0, b.x1, b.y1, q.tr.vertices);
+        if (isOutside(b)) {
+            ++stats_.culled;
+            return;
+        }
+        appendQuad(batchFor(key, b, 4, 6), q, &b, key.blend);
+        return;
+    }
     auto boxOf = [](const Quad& q) {
         Box b{q.bl.vertices.x, q.bl.vertices.y, q.bl.vertices.x, q.bl.vertices.y, 0};
         extend(b.x0, b.y0, b.x1, b.y1, q.br.vertices);
@@ -441,18 +460,23 @@ void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) 
             if (isOutside(b)) continue;
             const Box* keep = boxEach ? &b : first ? &all : nullptr;
             first = false;
-            const Vec2 corners[4] = {q.bl.vertices, q.br.vertices, q.tr.vertices, q.tl.vertices};
-            countFill(corners, 4, key.blend);
-            const uint16_t base = beginPiece(batch, keep, 4, 6, true);
-            vertices_.push_back(q.bl);
-            vertices_.push_back(q.br);
-            vertices_.push_back(q.tl);
-            vertices_.push_back(q.tr);
-            const uint16_t tri[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                     uint16_t(base + 3), uint16_t(base + 2), uint16_t(base + 1)};
-            indices_.insert(indices_.end(), tri, tri + 6);
+            appendQuad(batch, q, keep, key.blend, &b);
         }
     }
+}
+
+void Renderer::appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend, const Box* bounds) {
+    const Box& b = bounds ? *bounds : *keep;
+    const bool upright = q.bl.vertices.y == q.br.vertices.y && q.tl.vertices.y == q.tr.vertices.y &&
+                         q.bl.vertices.x == q.tl.vertices.x && q.br.vertices.x == q.tr.vertices.x;
+    const Vec2 corners[4] = {q.bl.vertices, q.br.vertices, q.tr.vertices, q.tl.vertices};
+    countFill(corners, 4, blend, upright, b);
+    const uint16_t base = beginPiece(batch, keep, 4, 6, true);
+    vertices_.push_back(q.bl);
+    vertices_.push_back(q.br);
+    vertices_.push_back(q.tl);
+    vertices_.push_back(q.tr);
+    for (const int k : {0, 1, 2, 3, 2, 1}) indices_.push_back(uint16_t(base + k));
 }
 
 void Renderer::drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni,

@@ -306,6 +306,9 @@ private:
                             const BlendFunc& blend = BlendFunc::ALPHA_NON_PREMULTIPLIED);
     void queueQuads(const BatchKey& key, const Quad* quads, size_t count);
     void countFill(const Vec2* corners, size_t n, const BlendFunc& blend);
+    void countFill(const Vec2* corners, size_t n, const BlendFunc& blend, bool upright, const Box& bounds);
+    // Books one visible quad into batch (keep: the box kept for overlap checks, or null).
+    void appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend, const Box* bounds = nullptr);
     void runPendingClear();
     void clearNow(const Color4F& color, bool depth, bool stencil);
 
