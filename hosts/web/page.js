@@ -41,6 +41,8 @@
     // With speed=0 the page steps only here: n fixed frames (false once the game has ended).
     step: function (n) { return skyhop.started && !!Module._skyhop_step(n); },
     redraw: function () { if (skyhop.started) Module._skyhop_redraw(); },
+    // The game time the last frame stepped (seconds).
+    frameTime: function () { return skyhop.started ? Module._skyhop_frame_time() : 0; },
   };
 
   // A point the game gives in the canvas's pixels, in the page's CSS pixels.

@@ -619,6 +619,9 @@ EMSCRIPTEN_KEEPALIVE int skyhop_context_restored() { return skyhop::page().conte
 /// With --speed 0: n fixed frames now; 0 once the game has ended.
 EMSCRIPTEN_KEEPALIVE int skyhop_step(int n) { return skyhop::page().stepFrames(n > 0 ? unsigned(n) : 0u) ? 1 : 0; }
 
+/// The game time the last frame stepped, seconds.
+EMSCRIPTEN_KEEPALIVE float skyhop_frame_time() { return kit::Director::getInstance()->getDeltaTime(); }
+
 /// The frame on screen drawn again, nothing advanced.
 EMSCRIPTEN_KEEPALIVE void skyhop_redraw() { skyhop::page().redraw(); }
 

@@ -216,3 +216,31 @@ test('a storage the browser refuses leaves the game playable on its defaults', a
   await context.close();
 });
 
+
+test('a finger on a touch screen is a touch too', async () => {
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+  const { page } = await h.openPage(context, server.url, 'lang=en');
+  const at = await button(page, START);
+  await page.touchscreen.tap(at.x, at.y);
+  await button(page, 'mode_1_btn_u.png');
+  await context.close();
+});
+
+test('played by hand, frames take the time between animation frames, capped after a stall', async () => {
+  const { page, context } = await h.openPage(browser, server.url, 'lang=en');
+  await button(page, START);
+  const times = await page.evaluate(async () => {
+    const nextFrame = () => new Promise((r) => requestAnimationFrame(() => r(window.skyhop.frameTime())));
+    const before = await nextFrame();
+    const end = performance.now() + 1500;  // the page stalls for a second and a half
+    while (performance.now() < end) { /* busy */ }
+    const stalled = await nextFrame();
+    const after = await nextFrame();
+    return { before, stalled, after };
+  });
+  const cap = 1 / 15;  // the engine's longest frame
+  assert.ok(times.before > 0 && times.before <= cap, JSON.stringify(times));
+  assert.ok(Math.abs(times.stalled - cap) < 1e-6, `the frame after the stall steps the cap: ${JSON.stringify(times)}`);
+  assert.ok(times.after > 0 && times.after <= cap, JSON.stringify(times));
+  await context.close();
+});
