@@ -278,6 +278,50 @@ TEST_F(SkeletonNodeTest, OffScreenItKeepsItsTimeAndIsPosedWhenSeenAgain) {
     EXPECT_GT(before, 30.f);
 }
 
+TEST_F(SkeletonNodeTest, AHeldPoseIsKeptAndItsQuadsFollowTheNode) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    SkeletonAnimation* node = stick();
+    ASSERT_TRUE(node);
+    scene->addChild(node);
+    const Size win = Director::getInstance()->getWinSize();
+    const Vec2 middle(win.width / 2.f, win.height / 2.f);
+    node->setPosition(middle);
+    node->setAnimation(0, "raise", false);
+    for (int i = 0; i < 600 && !node->isAnimationComplete(); ++i) Director::getInstance()->mainLoop();
+    ASSERT_TRUE(node->isAnimationComplete());
+    Director::getInstance()->mainLoop();
+    // Held at its end: an update moves no track, the pose stays as it was computed.
+    node->update(kFrame);
+    EXPECT_TRUE(node->isPosed());
+
+    Renderer* r = Renderer::getInstance();
+    auto drawn = [&] {
+        std::vector<Renderer::CapturedPiece> pieces;
+        r->setCapture(&pieces);
+        Director::getInstance()->mainLoop();
+        r->setCapture(nullptr);
+        std::vector<V2F_C4B_T2F> v;
+        for (const auto& p : pieces) v.insert(v.end(), p.vertices.begin(), p.vertices.end());
+        return v;
+    };
+    const std::vector<V2F_C4B_T2F> still = drawn();
+    ASSERT_FALSE(still.empty());
+    // The kept quads follow a move and a fade of the node.
+    node->setPosition(middle + Vec2(10.f, 0.f));
+    const std::vector<V2F_C4B_T2F> moved = drawn();
+    ASSERT_EQ(moved.size(), still.size());
+    for (size_t i = 0; i < still.size(); ++i) EXPECT_NEAR(moved[i].vertices.x, still[i].vertices.x + 10.f, 1e-3f) << i;
+    node->setOpacity(128);
+    const std::vector<V2F_C4B_T2F> faded = drawn();
+    ASSERT_EQ(faded.size(), still.size());
+    for (size_t i = 0; i < still.size(); ++i) EXPECT_LT(faded[i].colors.a, still[i].colors.a) << i;
+    // A new animation poses it again.
+    node->setAnimation(0, "raise", true);
+    node->update(0.f);
+    EXPECT_FALSE(node->isPosed());
+}
+
 // --- broken files --------------------------------------------------------------------------
 
 namespace {
