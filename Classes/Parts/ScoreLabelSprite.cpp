@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "core/scheduler.h"
 #include "nodes/sprite_batch_node.h"
+#include "nodes/sprite_frame.h"
 #include "nodes/sprite_frame_cache.h"
 
 #include <cmath>
@@ -22,6 +23,7 @@ constexpr int kZOrderPartBase = 300;
 constexpr float kImageHalfHeight = 16.f;
 constexpr float kImageHeight = 32.f;
 constexpr const char* kDefaultFormat = "%f";
+constexpr const char* kSheetFrame = "score_std_0.png";  // any of the score pictures: they share one sheet
 
 // Whether format prints exactly one double: one conversion among f F e E g G a A, with any
 // flags, width and precision given as digits, plus any number of "%%". Anything else (a %s, a
@@ -70,7 +72,11 @@ ScoreLabelSprite::~ScoreLabelSprite() {
 
 bool ScoreLabelSprite::init() {
     if (!kit::Sprite::init()) return false;
-    batch_ = kit::SpriteBatchNode::create(LocalizedString("FILE_STD_PARTS_1_PNG", ""), kBatchCapacity);
+    // The batch draws the sheet's score pictures, so its texture is the one the sheet loaded
+    // (premultiplied, as the sheet says), not the file asked for again as straight colours.
+    kit::SpriteFrame* sheetFrame = kit::SpriteFrameCache::getInstance()->getSpriteFrameByName(kSheetFrame);
+    batch_ = sheetFrame ? kit::SpriteBatchNode::createWithTexture(sheetFrame->getTexture(), kBatchCapacity)
+                        : kit::SpriteBatchNode::create(LocalizedString("FILE_STD_PARTS_1_PNG", ""), kBatchCapacity);
     if (!batch_) {
         kit::log("ScoreLabelSprite: no texture \"%s\"", LocalizedString("FILE_STD_PARTS_1_PNG", ""));
         return false;

@@ -86,8 +86,12 @@ const std::vector<OptionSpec>& optionTable() {
         {"--no-video-stock", false,
          [](const std::string&, DesktopOptions& o, std::string&) { return o.noVideoStock = true; }},
         {"--quiet", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.quiet = true; }},
+        {"--verbose", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.verbose = true; }},
+        {"--probe-display", false,
+         [](const std::string&, DesktopOptions& o, std::string&) { return o.probeDisplay = true; }},
         {"--physics", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.physics = true; }},
         {"--help", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.help = true; }},
+        {"-h", false, [](const std::string&, DesktopOptions& o, std::string&) { return o.help = true; }},
         {"--mode", true,
          [](const std::string& v, DesktopOptions& o, std::string& error) {
              if (v == "normal") o.mode = kGameModeNormal;
@@ -336,6 +340,9 @@ bool parseDesktopArguments(const std::vector<std::string>& args, DesktopOptions*
         }
         if (!option->apply(value, o, message)) break;
     }
+    if (message.empty() && o.quiet && o.verbose) {
+        message = "--quiet and --verbose exclude each other";
+    }
     if (message.empty() && o.autoplay && !o.scriptPath.empty()) {
         message = "--autoplay and --script exclude each other";
     }
@@ -364,7 +371,10 @@ const char* desktopModeName(GameMode mode) {
 std::string desktopUsage() {
     return "usage: skyhop [options]\n"
            "Plays the climbing game from its title screen in a window, or off-screen with\n"
-           "--headless (also when there is no display). Prints one summary line per run.\n"
+           "--headless (also when there is no display, or one that cannot show a window: the\n"
+           "demo player plays then). Prints one summary line per run on standard output; real\n"
+           "errors go to standard error, the game's debug log to skyhop.log in the writable\n"
+           "folder.\n"
            "\n"
            "  --headless               render off-screen through EGL, fixed 1/60 s frames\n"
            "  --no-draw                headless without GL: the same frames and summary lines,\n"
@@ -401,8 +411,12 @@ std::string desktopUsage() {
            "  --no-video-stock         every video ad fails\n"
            "  --ad-seconds S           how long a simulated interstitial or video shows (default 5)\n"
            "  --physics                draw the physics bodies and joints over the pictures\n"
-           "  --quiet                  no engine or game log on stderr\n"
-           "  --help                   this text\n"
+           "  --verbose                the game's debug log on stderr too (it always goes to\n"
+           "                           skyhop.log in the writable folder, SKYHOP_DATA_DIR)\n"
+           "  --quiet                  no debug log at all, not even skyhop.log\n"
+           "  --probe-display          exit 0 when a window can be shown here, else 1 with the\n"
+           "                           reason (scripts/run asks so), without starting the game\n"
+           "  -h, --help               this text\n"
            "\n"
            "In a window: the mouse is a finger; Escape or Backspace the back key (a dialog's\n"
            "no, an ad's close); Enter a dialog's yes; F1 the leaderboard; F9/F10 background and\n"

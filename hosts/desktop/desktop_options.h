@@ -38,9 +38,11 @@ struct DesktopOptions {
     double adSeconds = 5.0;           ///< --ad-seconds S: how long a simulated ad shows
     int width = 640;                  ///< --size WxH, pixels
     int height = 1136;
-    bool quiet = false;               ///< --quiet: no engine or game log on stderr
+    bool quiet = false;               ///< --quiet: no debug log at all (neither file nor stderr)
+    bool verbose = false;             ///< --verbose: the debug log on stderr too
     bool physics = false;             ///< --physics: the physics shapes drawn over the pictures
-    bool help = false;                ///< --help
+    bool help = false;                ///< --help (-h)
+    bool probeDisplay = false;        ///< --probe-display: say whether a window can be shown, and end
     std::string recordPath;           ///< --record FILE ("" = none)
     float safeTop = 0.f;              ///< --safe-area TOP,BOTTOM (design points)
     float safeBottom = 0.f;

@@ -35,6 +35,11 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -80,6 +85,100 @@ void catchStopSignals() {
 
 double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ALSA, which SDL's audio loads, prints its own complaints on stderr (nine lines in a window on a
+// machine without a sound card); they go to the debug log instead.
+extern "C" void alsaErrorToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    kit::log("ALSA: %s (%s:%d %s, error %d)", text, file ? file : "?", line, function ? function : "?", err);
+}
+
+void routeAlsaErrors() {
+    // The library SDL opens itself (it stays loaded, so SDL gets this very copy); without ALSA
+    // there is nothing to route.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&alsaErrorToLog);
+}
+
+// Where the debug log goes for one session: skyhop.log in the writable folder (written anew at
+// each start), standard error too with --verbose, nowhere with --quiet. Summary lines (standard
+// output) and real errors (standard error) do not go through it.
+class DebugLog {
+public:
+    DebugLog() = default;
+    DebugLog(const DebugLog&) = delete;
+    DebugLog& operator=(const DebugLog&) = delete;
+    ~DebugLog() {
+        if (!file_) return;
+        kit::setLogSink({});
+        std::fclose(file_);
+    }
+
+    void route(const DesktopOptions& options) {
+        kit::setLogToStderr(options.verbose);
+        if (options.quiet) return;
+        const std::string folder = kit::FileUtils::getInstance()->getWritablePath();
+        path_ = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + "skyhop.log";
+        // Not through a link another user left there; only the user reads it.
+        int fd = -1;
+        if (kit::FileUtils::createDirectories(folder))
+            fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) file_ = ::fdopen(fd, "w");
+        if (!file_) {
+            if (fd >= 0) ::close(fd);
+            std::fprintf(stderr, "skyhop: the log %s could not be written; it goes to standard error\n", path_.c_str());
+            kit::setLogToStderr(true);
+            return;
+        }
+        std::setvbuf(file_, nullptr, _IOLBF, 0);  // a crash keeps every line before it
+        FILE* file = file_;
+        kit::setLogSink([file](const std::string& line) {
+            std::fputs(line.c_str(), file);
+            std::fputc('\n', file);
+        });
+    }
+
+private:
+    FILE* file_ = nullptr;
+    std::string path_;
+};
+
+// Why no window can be shown here; "" when one can. A display that does not answer (a stale
+// DISPLAY) makes SDL fall back to a driver that shows nothing, which would leave the game
+// running in a window nobody sees.
+std::string windowUnavailableReason() {
+    if (!hasDisplay()) return "no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER is set";
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    const std::string chosen = env("SDL_VIDEODRIVER"), x11 = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY");
+    // Only the display that is named is asked (SDL's other drivers would say nothing useful, and
+    // Wayland's complains on stderr when there is none).
+    const char* driver = !chosen.empty() ? nullptr : wayland.empty() ? "x11" : x11.empty() ? "wayland" : nullptr;
+    const std::string named = !chosen.empty() ? "SDL_VIDEODRIVER=" + chosen
+                              : driver && std::string(driver) == "x11" ? "DISPLAY=" + x11
+                              : driver ? "WAYLAND_DISPLAY=" + wayland
+                                       : "DISPLAY=" + x11 + " and WAYLAND_DISPLAY=" + wayland;
+    if (SDL_VideoInit(driver) != 0) {
+        const std::string error = SDL_GetError();
+        return "the display of " + named + " does not answer: " + error;
+    }
+    const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const int displays = SDL_GetNumVideoDisplays();
+    SDL_VideoQuit();
+    if (current == "offscreen" || current == "dummy" || current == "evdev")
+        return "with " + named + " SDL's video driver is \"" + current + "\", which shows nothing";
+    if (displays < 1) return "SDL's video driver " + current + " has no screen with " + named;
+    return "";
 }
 
 
@@ -730,7 +829,10 @@ int Program::run(double startedAt) {
     // environment asked for silence already.
     kit::AudioEngine* audio = kit::AudioEngine::getInstance();
     if (headless_) audio->useBackend(std::make_unique<kit::SilentAudioBackend>());
-    else if (!audio->hasChosenBackend()) audio->useBackend(std::make_unique<kit::SdlMixerAudioBackend>());
+    else if (!audio->hasChosenBackend()) {
+        routeAlsaErrors();
+        audio->useBackend(std::make_unique<kit::SdlMixerAudioBackend>());
+    }
 
     // A broken file the game cannot do without is refused before the game starts, not played
     // around. The check reads and decodes while the view is made (nothing else touches the
@@ -784,7 +886,14 @@ int runDesktop(int argc, char** argv) {
         std::fputs(desktopUsage().c_str(), stdout);
         return kExitOk;
     }
-    if (options.quiet) kit::setLogToStderr(false);
+    if (options.probeDisplay) {
+        const std::string why = windowUnavailableReason();
+        if (why.empty()) std::puts("skyhop: a window can be shown here");
+        else std::printf("skyhop: no window can be shown here: %s\n", why.c_str());
+        return why.empty() ? kExitOk : kExitFailure;
+    }
+    DebugLog debugLog;
+    debugLog.route(options);
     // Before the first text is looked up: the table is read once.
     if (!options.lang.empty()) kit::Application::setLanguageOverride(options.lang);
 
@@ -824,7 +933,15 @@ int runDesktop(int argc, char** argv) {
     }
     if (options.hasSeed) Utils::setRandomSeed(options.seed);
 
-    const bool headless = options.headless || options.noDraw || !hasDisplay();
+    bool headless = options.headless || options.noDraw || !hasDisplay();
+    if (!headless) {
+        const std::string why = windowUnavailableReason();
+        if (!why.empty()) {
+            std::fprintf(stderr, "skyhop: no window can be shown here (%s); playing headless instead%s\n", why.c_str(),
+                         options.scriptPath.empty() ? ", the demo player plays" : "");
+            headless = true;
+        }
+    }
     Program program(options, std::move(script), headless);
     return program.run(startedAt);
 }

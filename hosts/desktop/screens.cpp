@@ -2,7 +2,7 @@
 // (docs/screens, made by scripts/screens). Headless through EGL, fixed 1/60 s frames, seeded, on
 // fresh records in a temporary folder: the same build makes the same pictures.
 //
-//   skyhop_screens --lang en|ja|ko --out DIR [--seed N] [--device NAME [--scale S]]
+//   skyhop_screens --lang en|ja|ko --out DIR [--seed N] [--device NAME [--scale S]] [--keep-close]
 //
 // --scale S (0.1 to 1) draws the device's screen at S times its pixels: the same design points
 // and layout, drawn quicker.
@@ -12,6 +12,9 @@
 // mode select and the title after a run, the banner still up), and each picture's layout is
 // printed: "layout NAME frame|button|banner X Y W H" in design points (y up; the slot's banners
 // below 0).
+// Each picture written is said on standard output ("wrote PATH"); with --keep-close a picture
+// that matches the one already there within the Screens test's tolerance is left alone ("kept
+// PATH"), so a clean tree stays clean on another machine.
 
 #include "autoplay.h"
 #include "demo_player.h"
@@ -20,6 +23,7 @@
 #include "desktop_utils.h"
 #include "host_overlay.h"
 #include "frame_picture.h"
+#include "screen_tolerance.h"
 
 #include "GameApp.h"
 #include "Data/PLXCommonInfoEntity.h"
@@ -91,6 +95,7 @@ struct Session {
     uint32_t seed = 7;
     std::string device;  // "" for the plain 9:16 picture without the host's views
     float scale = 1.f;   // of the device's pixels
+    bool keepClose = false;
     skyhop::DesktopUtils* host = nullptr;
     skyhop::HostOverlay* overlay = nullptr;  // with a device: the host's views (retained)
     bool ok = true;
@@ -143,8 +148,18 @@ struct Session {
     void picture(const std::string& name) {
         reportLayout(name);
         const std::string path = out + "/" + name + "_" + lang + ".png";
-        if (skyhop::saveFramePicture(path)) {
-            std::printf("%s\n", path.c_str());
+        const std::string drawn = keepClose ? path + ".new.png" : path;
+        if (skyhop::saveFramePicture(drawn)) {
+            std::error_code ec;
+            if (keepClose && skyhop::screenFilesMatch(path, drawn)) {
+                std::filesystem::remove(drawn, ec);
+                std::printf("kept %s\n", path.c_str());
+            } else if (keepClose && (std::filesystem::rename(drawn, path, ec), ec)) {
+                std::fprintf(stderr, "skyhop_screens: %s could not be written\n", path.c_str());
+                ok = false;
+            } else {
+                std::printf("wrote %s\n", path.c_str());
+            }
         } else {
             std::fprintf(stderr, "skyhop_screens: %s could not be written\n", path.c_str());
             ok = false;
@@ -303,6 +318,10 @@ void afterRunScreens(Session& s) {
 bool parse(int argc, char** argv, Session& s) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--keep-close") {
+            s.keepClose = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const std::string v = argv[++i];
         if (a == "--lang") {
@@ -333,7 +352,7 @@ bool parse(int argc, char** argv, Session& s) {
 int main(int argc, char** argv) {
     Session s;
     if (!parse(argc, argv, s)) {
-        std::fprintf(stderr, "usage: skyhop_screens --lang en|ja|ko --out DIR [--seed N] [--device NAME [--scale S]]\n");
+        std::fprintf(stderr, "usage: skyhop_screens --lang en|ja|ko --out DIR [--seed N] [--device NAME [--scale S]] [--keep-close]\n");
         return 2;
     }
     kit::setLogToStderr(std::getenv("SKYHOP_SCREENS_LOG") != nullptr);

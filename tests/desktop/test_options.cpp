@@ -88,6 +88,13 @@ TEST(DesktopOptions, GoodLinesSetWhatTheySay) {
              EXPECT_DOUBLE_EQ(o.adSeconds, 0.5);
          }},
         {"--help", [](const skyhop::DesktopOptions& o) { EXPECT_TRUE(o.help); }},
+        {"-h", [](const skyhop::DesktopOptions& o) { EXPECT_TRUE(o.help); }},
+        {"--verbose --probe-display",
+         [](const skyhop::DesktopOptions& o) {
+             EXPECT_TRUE(o.verbose);
+             EXPECT_FALSE(o.quiet);
+             EXPECT_TRUE(o.probeDisplay);
+         }},
         {"--no-draw --autoplay --linger 5",
          [](const skyhop::DesktopOptions& o) {
              EXPECT_TRUE(o.noDraw);
@@ -109,7 +116,8 @@ TEST(DesktopOptions, BadLinesAreRefusedWithAReason) {
         const char* reason;  // part of the message
     } table[] = {
         {"--bogus", "unknown option --bogus"},
-        {"-h", "unknown option -h"},
+        {"-x", "unknown option -x"},
+        {"--quiet --verbose", "--quiet and --verbose exclude each other"},
         {"play", "unexpected argument \"play\""},
         {"--mode", "--mode needs a value"},
         {"--mode easy", "normal, hard or time"},
@@ -157,7 +165,8 @@ TEST(DesktopOptions, UsageNamesEveryOption) {
     const std::string usage = skyhop::desktopUsage();
     for (const char* name : {"--mode", "--headless", "--autoplay", "--script", "--frames", "--seed", "--shot ",
                              "--shots ", "--shots-every", "--linger", "--size", "--lang", "--offline",
-                             "--no-video-stock", "--ad-seconds", "--physics", "--quiet", "--help", "--no-draw"}) {
+                             "--no-video-stock", "--ad-seconds", "--physics", "--quiet", "--verbose", "--probe-display",
+                             "-h, --help", "--no-draw"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

@@ -68,8 +68,12 @@ protected:
     }
 
     // Runs the program with args; env entries replace the environment's ("NAME=" with no value
-    // removes NAME). The writable folder is a fresh one under dir unless env names another.
-    Result run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+    // removes NAME). The writable folder is a fresh one under dir unless env names another. The
+    // debug log is read on stderr (--verbose) unless the arguments say --quiet or quiet is false.
+    Result run(const std::vector<std::string>& givenArgs, std::map<std::string, std::string> env = {},
+               bool verbose = true) {
+        std::vector<std::string> args = givenArgs;
+        if (verbose && std::find(args.begin(), args.end(), "--quiet") == args.end()) args.insert(args.begin(), "--verbose");
         env.emplace("SKYHOP_DATA_DIR", dir + "/data");
         env.emplace("SDL_AUDIODRIVER", "dummy");
         std::vector<std::string> envText;
@@ -330,6 +334,97 @@ TEST_F(SkyhopRuns, WithoutADisplayTheProgramRunsHeadless) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("skyhop: mode=normal height=\\d+\\.\\d\\dm frames=\\d+ result=limit\n")))
         << r.out;
+}
+
+// A display number nobody serves on this machine.
+std::string deadDisplay() {
+    for (int n = 987;; ++n) {
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return ":" + std::to_string(n);
+    }
+}
+
+TEST_F(SkyhopRuns, ADisplayThatCannotShowAWindowFallsBackToTheHeadlessDemo) {
+    // A stale DISPLAY or a driver that draws nowhere would leave the game at its title in a
+    // window nobody sees: the program says so and the demo player plays headless.
+    const std::vector<std::map<std::string, std::string>> envs = {
+        {{"DISPLAY", deadDisplay()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "skyhop-test-none"}, {"SDL_VIDEODRIVER", ""}},
+        {{"SDL_VIDEODRIVER", "offscreen"}},
+        {{"SDL_VIDEODRIVER", "dummy"}},
+    };
+    for (const auto& env : envs) {
+        const std::string name = env.begin()->first + "=" + env.begin()->second;
+        const Result r = run({"--frames", "300", "--size", "40x71"}, env, false);
+        ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
+        EXPECT_NE(r.err.find("skyhop: no window can be shown here ("), std::string::npos) << name << "\n" << r.err;
+        EXPECT_NE(r.err.find("playing headless instead, the demo player plays"), std::string::npos) << r.err;
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("skyhop: mode=normal height=\\d+\\.\\d\\dm frames=\\d+ result=limit\n")))
+            << name << ": the demo player did not play\n" << r.out;
+        const Result probe = run({"--probe-display"}, env, false);
+        EXPECT_EQ(probe.status, 1) << name;
+        EXPECT_EQ(probe.out.rfind("skyhop: no window can be shown here: ", 0), 0u) << probe.out;
+    }
+    const Result none = run({"--probe-display"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, false);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER is set"), std::string::npos) << none.out;
+}
+
+TEST_F(SkyhopRuns, TheDebugLogGoesToTheWritableFolderAndToStderrOnlyWhenVerbose) {
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--frames", "300", "--size", "40x71", "--seed", "3"};
+    const std::regex summary("skyhop: mode=normal height=\\d+\\.\\d\\dm frames=\\d+ result=limit\n");
+    // Each play from a fresh folder, so each plays the same frames.
+    auto fresh = [this](const char* name) { return std::map<std::string, std::string>{{"SKYHOP_DATA_DIR", dir + "/" + name}}; };
+    std::string logFile = dir + "/plain/skyhop.log";
+
+    const Result plain = run(args, fresh("plain"), false);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(std::regex_match(plain.out, summary)) << plain.out;
+    EXPECT_EQ(plain.err, "") << "only real errors go to stderr by default";
+    const std::string written = slurp(logFile);
+    EXPECT_NE(written.find("skyhop: view ready"), std::string::npos) << written;
+    EXPECT_NE(written.find("skyhop: start-up"), std::string::npos);
+    EXPECT_EQ(written.find("is asked for as"), std::string::npos) << "a texture asked for in two forms:\n" << written;
+
+    const Result verbose = run(args, fresh("verbose"), true);
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, plain.out);
+    EXPECT_NE(verbose.err.find("skyhop: view ready"), std::string::npos) << verbose.err;
+    EXPECT_NE(slurp(dir + "/verbose/skyhop.log").find("skyhop: view ready"), std::string::npos)
+        << "the file is written with --verbose too";
+
+    std::vector<std::string> quietArgs = args;
+    quietArgs.push_back("--quiet");
+    const Result quiet = run(quietArgs, fresh("quiet"), false);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, plain.out);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_FALSE(fs::exists(dir + "/quiet/skyhop.log"));
+
+    // A writable folder that cannot hold the log: said once, and the log comes to stderr.
+    std::ofstream(dir + "/not-a-folder") << "a file";
+    const Result nowhere = run(args, {{"SKYHOP_DATA_DIR", dir + "/not-a-folder/data"}}, false);
+    EXPECT_NE(nowhere.err.find("skyhop: the log " + dir + "/not-a-folder/data/skyhop.log could not be written; "
+                               "it goes to standard error"),
+              std::string::npos)
+        << nowhere.err;
+    EXPECT_NE(nowhere.err.find("skyhop: view ready"), std::string::npos) << nowhere.err;
+
+    const Result both = run({"--quiet", "--verbose"}, {}, false);
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("--quiet and --verbose exclude each other"), std::string::npos) << both.err;
+}
+
+TEST_F(SkyhopRuns, AWindowWithoutASoundCardKeepsStderrFreeOfTheSoundLibrarysNoise) {
+    // The window opens SDL's real sound; what ALSA says about a missing card goes to the log.
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string command = "xvfb-run -a -s '-screen 0 800x700x24' env -u SDL_AUDIODRIVER -u SKYHOP_AUDIO SKYHOP_DATA_DIR=" +
+                                dir + "/wdata " + SKYHOP_EXE + " --autoplay --frames 240 --size 320x568 >" + dir +
+                                "/w.out 2>" + dir + "/w.err";
+    ASSERT_EQ(std::system(command.c_str()), 0) << slurp(dir + "/w.err");
+    EXPECT_EQ(slurp(dir + "/w.err").find("ALSA"), std::string::npos) << slurp(dir + "/w.err");
+    EXPECT_EQ(slurp(dir + "/w.err").find("no window can be shown"), std::string::npos) << "the virtual display shows windows";
+    EXPECT_NE(slurp(dir + "/wdata/skyhop.log").find("skyhop: view ready"), std::string::npos);
+    EXPECT_NE(slurp(dir + "/w.out").find("result=limit"), std::string::npos) << slurp(dir + "/w.out");
 }
 
 TEST_F(SkyhopRuns, BadCommandLinesAndScriptsAreRefused) {

@@ -2,6 +2,7 @@
 // again by skyhop_screens and compared with the committed ones. Software rasterisers may differ
 // in a few edge pixels, so a small share of pixels may differ by more than a small amount.
 #include "render/image_io.h"
+#include "screen_tolerance.h"
 
 #include "temp_dir.h"
 
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -22,9 +24,6 @@ extern char** environ;
 
 namespace {
 
-
-constexpr int kTolerance = 24;             // per channel, 0..255
-constexpr double kMaxDifferentShare = 0.004;  // of the picture's pixels
 
 const char* const kScreens[] = {"title",       "mode_locked", "mode_unlocked", "howto",         "play_normal",
                                 "play_hard",   "play_time",   "pause",         "cover",         "result_record",
@@ -62,23 +61,53 @@ TEST_P(Screens, DocsPicturesAreUpToDate) {
         ASSERT_TRUE(readPicture(out + "/" + name, got, gw, gh));
         ASSERT_EQ(gw, ww);
         ASSERT_EQ(gh, wh);
-        size_t differing = 0;
-        for (size_t i = 0; i < got.size(); i += 4) {
-            for (int c = 0; c < 4; ++c) {
-                if (std::abs(int(got[i + c]) - int(want[i + c])) > kTolerance) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-        EXPECT_LE(double(differing), kMaxDifferentShare * ww * wh)
+        const size_t differing = skyhop::screenPixelsDiffering(got, want);
+        EXPECT_TRUE(skyhop::screenWithinTolerance(differing, ww, wh))
             << differing << " pixels differ: run scripts/screens, look at the pictures and commit them";
     }
     // A failed comparison's pictures stay for a look.
     if (HasFailure()) folder.keep();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("en", "ja", "ko"));
+INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("en", "ja", "ko"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+std::vector<uint8_t> fileBytes(const std::string& path) { return kit::image_io::readFile(path); }
+
+TEST(ScreensKeepClose, OnlyPicturesBeyondTheToleranceAreWritten) {
+    // A folder holding the committed English pictures, one off by one in a channel on a few
+    // pixels (another machine's rasteriser), one painted over: only the painted one is rewritten.
+    test_support::TempDir folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::string out = folder.path();
+    out.pop_back();  // paths below are written as out + "/name"
+    for (const char* screen : kScreens) {
+        const std::string name = std::string(screen) + "_en.png";
+        std::filesystem::copy_file(std::string(SKYHOP_SCREENS_DIR) + "/" + name, out + "/" + name);
+    }
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPicture(out + "/title_en.png", rgba, w, h));
+    for (size_t i = 0; i < 200 * 4; i += 4) rgba[i] = uint8_t(rgba[i] < 255 ? rgba[i] + 1 : rgba[i] - 1);
+    ASSERT_TRUE(kit::image_io::writeFile(out + "/title_en.png", rgba.data(), w, h));
+    const std::vector<uint8_t> nearlyTitle = fileBytes(out + "/title_en.png");
+    ASSERT_TRUE(readPicture(out + "/pause_en.png", rgba, w, h));
+    std::fill(rgba.begin(), rgba.end(), uint8_t(0));
+    ASSERT_TRUE(kit::image_io::writeFile(out + "/pause_en.png", rgba.data(), w, h));
+
+    const std::string listing = out + "/listing.txt";
+    const std::string command = std::string(SKYHOP_SCREENS_EXE) + " --lang en --out " + out + " --keep-close >" + listing;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<uint8_t> said = fileBytes(listing);
+    const std::string text(said.begin(), said.end());
+    EXPECT_NE(text.find("wrote " + out + "/pause_en.png\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept " + out + "/title_en.png\n"), std::string::npos) << text;
+    EXPECT_EQ(fileBytes(out + "/title_en.png"), nearlyTitle) << "a picture within the tolerance was rewritten";
+    EXPECT_TRUE(skyhop::screenFilesMatch(out + "/pause_en.png", std::string(SKYHOP_SCREENS_DIR) + "/pause_en.png"));
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        EXPECT_EQ(entry.path().string().find(".new.png"), std::string::npos) << entry.path();
+    if (HasFailure()) folder.keep();
+}
 
 // The host's layout on the phones' shapes: every screen drawn as the desktop program lays it out
 // on that device (the ad view's slot under the game's view), with the banners the game asks for;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -44,7 +45,9 @@ SkyhopProcess::SkyhopProcess(const std::vector<std::string>& args, const std::ma
     const char* other = std::getenv("SKYHOP_TEST_EXE");
     std::string exe = other && *other ? other : SKYHOP_EXE;
     argv.push_back(&exe[0]);
+    // The debug log is read on stderr, as the program writes it with --verbose.
     std::vector<std::string> argsCopy = args;
+    if (std::find(args.begin(), args.end(), "--quiet") == args.end()) argsCopy.insert(argsCopy.begin(), "--verbose");
     for (std::string& a : argsCopy) argv.push_back(&a[0]);
     argv.push_back(nullptr);
 

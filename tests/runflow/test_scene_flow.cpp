@@ -16,6 +16,7 @@
 
 #include "core/application.h"
 #include "core/notification_center.h"
+#include "nodes/sprite_frame_cache.h"
 #include "nodes/transition_scene.h"
 #include "skeleton/skeleton_animation.h"
 
@@ -123,8 +124,9 @@ TEST_F(RunFlowTest, BuildsEveryChildWithItsTagZOrderAndBackPointers) {
 
 TEST_F(RunFlowTest, AFailedBuildLeavesNoSharedInstance) {
     startScene(kGameModeNormal, false);
-    // Without its shapes file the play field cannot be built, nor the scene around it.
+    // Without its sprite sheets (and no files to read them from) the scene cannot be built.
     kit::FileUtils::getInstance()->setResourceRoot("/nonexistent");
+    kit::SpriteFrameCache::getInstance()->removeSpriteFrames();
     EXPECT_EQ(PLXGameScene::createSharedInstance(), nullptr);
     EXPECT_EQ(PLXGameScene::sharedInstance(), nullptr);
     test_support::loadGameSheets("en");

@@ -7,7 +7,9 @@
 #include "Parts/ScoreNumberSprite.h"
 #include "Parts/ScorePartSprite.h"
 
+#include "base/log.h"
 #include "nodes/sprite_batch_node.h"
+#include "render/texture2d.h"
 #include "nodes/sprite_frame.h"
 
 #include <cmath>
@@ -186,6 +188,18 @@ TEST_F(ScoreLabelTest, ANewLabelShowsNothingUntilItsFirstRedraw) {
     EXPECT_EQ(label->getUnitPart()->getZOrder(), 301);
     EXPECT_EQ(frameNameOf(label->getUnitPart()), "score_std_0.png");
     EXPECT_EQ(label->getChildrenCount(), 1u);
+}
+
+TEST_F(ScoreLabelTest, TheBatchTakesTheSheetsTextureAsTheSheetLoadedIt) {
+    // The sheet is premultiplied; asking the cache for its file as straight colours was a
+    // mismatch the cache logged on every new label.
+    kit::ScopedLogCapture log;
+    ScoreLabelSprite* label = makeLabel();
+    ASSERT_NE(label->getScoreBatch(), nullptr);
+    kit::Texture2D* texture = label->getScoreBatch()->getTexture();
+    EXPECT_EQ(texture, kit::SpriteFrameCache::getInstance()->getSpriteFrameByName("score_std_0.png")->getTexture());
+    EXPECT_TRUE(texture->isFilePremultiplied());
+    EXPECT_FALSE(log.contains("is asked for as")) << "the texture cache was asked for another form of the sheet";
 }
 
 TEST_F(ScoreLabelTest, UnitGoesRightOrLeftOfTheNumberWithTheLabelsStyle) {
