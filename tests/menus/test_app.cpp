@@ -9,6 +9,7 @@
 #include "core/notification_center.h"
 #include "views/offscreen_view.h"
 #include "render/renderer.h"
+#include "param_names.h"
 
 #include <cmath>
 
@@ -82,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, DesignSize,
                          ::testing::Values(Screen2{1080.f, 1920.f, 320.f * 16.f / 9.f, false},
                                            Screen2{640.f, 1136.f, 568.f, false},
                                            Screen2{768.f, 1024.f, 320.f * 4.f / 3.f, true},
-                                           Screen2{1242.f, 2688.f, 320.f * 2688.f / 1242.f, false}));
+                                           Screen2{1242.f, 2688.f, 320.f * 2688.f / 1242.f, false}),
+    [](const ::testing::TestParamInfo<Screen2>& info) {
+                             return std::to_string(int(info.param.w)) + "x" + std::to_string(int(info.param.h));
+                         });
 
 TEST_F(App, BackgroundStopsTheLoopAndForegroundRestartsIt) {
     start();

@@ -9,7 +9,9 @@
 #include "nodes/label_bmfont.h"
 #include "nodes/sprite.h"
 #include "platform/user_default.h"
+#include "param_names.h"
 
+#include <cstdio>
 #include <functional>
 
 namespace menus_test {
@@ -242,7 +244,10 @@ TEST_P(LockedMode, ShakesOncePerFinishedShakeAndBeepsOnEveryTap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HardAndTime, LockedMode,
-                         ::testing::Values(PLXModeLayer::kTagHard, PLXModeLayer::kTagTime100m));
+                         ::testing::Values(PLXModeLayer::kTagHard, PLXModeLayer::kTagTime100m),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == PLXModeLayer::kTagHard ? "hard" : "time");
+    });
 
 TEST_F(Flow, ALockLiesOnTheMiddleOfItsButtonWithItsCaptionTurned) {
     start();
@@ -327,7 +332,12 @@ TEST_P(Unlocking, TheNormalBestOpensTheModesOnTheModeSelect) {
 INSTANTIATE_TEST_SUITE_P(Thresholds, Unlocking,
                          ::testing::Values(Unlock{0, false, false}, Unlock{99.99, false, false},
                                            Unlock{100, true, false}, Unlock{499.99, true, false},
-                                           Unlock{500, true, true}, Unlock{1234.5, true, true}));
+                                           Unlock{500, true, true}, Unlock{1234.5, true, true}),
+    [](const ::testing::TestParamInfo<Unlock>& info) {
+        char best[32];
+        std::snprintf(best, sizeof best, "best_%g", info.param.normalBest);
+        return test_support::testName(best);
+    });
 
 TEST_F(Flow, EachLockLooksAtItsOwnFlagOnly) {
     for (bool hardFlag : {false, true}) {
@@ -555,7 +565,11 @@ TEST_P(IconPositions, IconsSitByTheirCountAndTheSafeArea) {
 INSTANTIATE_TEST_SUITE_P(
     WithAndWithoutPolicy, IconPositions,
     ::testing::Values(IconRow{false, 0.f, {-100.f, 0.f, 100.f}}, IconRow{true, 0.f, {-105.f, -35.f, 35.f, 105.f}},
-                      IconRow{false, 24.f, {-100.f, 0.f, 100.f}}, IconRow{true, 24.f, {-105.f, -35.f, 35.f, 105.f}}));
+                      IconRow{false, 24.f, {-100.f, 0.f, 100.f}}, IconRow{true, 24.f, {-105.f, -35.f, 35.f, 105.f}}),
+    [](const ::testing::TestParamInfo<IconRow>& info) {
+        return std::string(info.param.policy ? "with_policy" : "without_policy") + "_inset_" +
+               std::to_string(int(info.param.bottomInset));
+    });
 
 TEST_F(Flow, TitleLaysOutNoticeVersionAndTitleAboveTheSafeArea) {
     os()->settings.overrideInsets = true;

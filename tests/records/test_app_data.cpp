@@ -14,6 +14,7 @@
 #include "temp_dir.h"
 #include "log_lines.h"
 #include "game_fixture.h"
+#include "param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"1e300", true, 1, LLONG_MAX, 1e300},
                       ReadCase{"-1e300", true, -1, LLONG_MIN, -1e300},
                       // atoi reads decimal digits only; atof also reads a hexadecimal number.
-                      ReadCase{"012", true, 12, 12, 12}, ReadCase{"0x1A", true, 0, 26, 26}));
+                      ReadCase{"012", true, 12, 12, 12}, ReadCase{"0x1A", true, 0, 26, 26}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) {
+        return test_support::numberedName(info.index, std::string("text_") + info.param.text);
+    });
 
 TEST_F(DataTest, ReadersGiveTheDefaultForAnythingButText) {
     kit::Ref* others[] = {nullptr, kit::Integer::create(5), kit::Double::create(2.5), kit::Bool::create(true),

@@ -5,6 +5,7 @@
 #include "Data/PLXScoreInfoEntity.h"
 #include "base/autorelease_pool.h"
 #include "base/log.h"
+#include "param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The addend keeps an exact cut value from printing one unit short.
                       FormatCase{Kind::Normal, 0.28, true, "0.28m"},
                       FormatCase{Kind::Normal, 100, true, "100.00m"},
-                      FormatCase{Kind::Normal, 1234567.891, false, "1234567.89"}));
+                      FormatCase{Kind::Normal, 1234567.891, false, "1234567.89"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) {
+        return test_support::numberedName(info.index, info.param.expected);
+    });
 
 TEST_F(RecordTest, FormattedScoreWithoutDecimalsAndWithAHugeValue) {
     PLXScoreInfoEntity* et = makeRecord(Kind::Normal);
@@ -238,7 +242,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SubmitScoreTest,
                                            SubmitScoreCase{Kind::Time, 0, 22, 30, 22},
                                            SubmitScoreCase{Kind::Time, 25, 22, 30, 22},
                                            SubmitScoreCase{Kind::Time, 22, 22, 30, 30},
-                                           SubmitScoreCase{Kind::Time, 20, 22, 30, 30}));
+                                           SubmitScoreCase{Kind::Time, 20, 22, 30, 30}),
+    [](const ::testing::TestParamInfo<SubmitScoreCase>& info) {
+        const SubmitScoreCase& c = info.param;
+        return test_support::numberedName(info.index, "submitted_" + std::to_string(int(c.submitted)) + "_high_" +
+                                                          std::to_string(int(c.high)));
+    });
 
 // --- continues ---------------------------------------------------------------------------------
 
@@ -332,7 +341,10 @@ INSTANTIATE_TEST_SUITE_P(
                       IntRoundCase{R"({"playCount":-2.5,"maxCombo":2.5})", -3, 3},
                       IntRoundCase{R"({"playCount":2.4999,"maxCombo":0.5})", 2, 1},
                       IntRoundCase{R"({"playCount":-0.4,"maxCombo":7})", 0, 7},
-                      IntRoundCase{R"({"playCount":1e300,"maxCombo":-1e300})", INT_MAX, INT_MIN}));
+                      IntRoundCase{R"({"playCount":1e300,"maxCombo":-1e300})", INT_MAX, INT_MIN}),
+    [](const ::testing::TestParamInfo<IntRoundCase>& info) {
+        return test_support::numberedName(info.index, info.param.json);
+    });
 
 TEST_F(RecordTest, ScoreJsonTakesOnlyNumbersFieldByField) {
     PLXScoreInfoEntity* et = makeRecord(Kind::Normal);

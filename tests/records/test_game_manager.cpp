@@ -17,10 +17,12 @@
 #include "temp_dir.h"
 #include "log_lines.h"
 #include "game_fixture.h"
+#include "param_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -452,6 +454,16 @@ TEST_P(RankTest, FirstMatchingRowWins) {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// A rank row by its mode and score, e.g. normal_999_99.
+std::string rankName(const ::testing::TestParamInfo<RankCase>& info) {
+    const char* modes[] = {"all", "normal", "hard", "time"};
+    const int mode = int(info.param.mode);
+    const std::string name = mode >= 0 && mode < 4 ? modes[mode] : "mode" + std::to_string(mode);
+    char score[32];
+    std::snprintf(score, sizeof score, "%g", info.param.score);
+    return test_support::testName(name + "_" + score);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Metres, RankTest,
     ::testing::Values(RankCase{kGameModeNormal, 1000, 1}, RankCase{kGameModeNormal, 999.99, 2},
@@ -464,7 +476,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RankCase{kGameModeNormal, 0, 8}, RankCase{kGameModeNormal, -5, 8},
                       RankCase{kGameModeHard, 1000, 1}, RankCase{kGameModeHard, 100, 7},
                       RankCase{kGameModeHard, 99.99, 8}, RankCase{kGameModeNormal, kNaN, 8},
-                      RankCase{kGameModeHard, kNaN, 8}));
+                      RankCase{kGameModeHard, kNaN, 8}),
+    rankName);
 
 INSTANTIATE_TEST_SUITE_P(
     Seconds, RankTest,
@@ -475,12 +488,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RankCase{kGameModeTime100m, 22.999, 5}, RankCase{kGameModeTime100m, 23, 6},
                       RankCase{kGameModeTime100m, 24.999, 6}, RankCase{kGameModeTime100m, 25, 7},
                       RankCase{kGameModeTime100m, 29.99, 7}, RankCase{kGameModeTime100m, 30, 8},
-                      RankCase{kGameModeTime100m, 0, 1}, RankCase{kGameModeTime100m, kNaN, 8}));
+                      RankCase{kGameModeTime100m, 0, 1}, RankCase{kGameModeTime100m, kNaN, 8}),
+    rankName);
 
 INSTANTIATE_TEST_SUITE_P(OtherModes, RankTest,
                          ::testing::Values(RankCase{kGameModeAll, 1000, 0},
                                            RankCase{static_cast<GameMode>(4), 10, 0},
-                                           RankCase{static_cast<GameMode>(-1), 10, 0}));
+                                           RankCase{static_cast<GameMode>(-1), 10, 0}),
+    rankName);
 
 // --- leaderboards --------------------------------------------------------------------------------
 

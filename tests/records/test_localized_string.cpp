@@ -3,6 +3,7 @@
 #include "Utils/LocalizedString.h"
 #include "platform/file_utils.h"
 #include "temp_dir.h"
+#include "param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,7 @@ TEST_P(GameLanguageFileTest, DefinesEveryKeyAndNamesExistingSheets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GameLanguageFileTest,
-                         ::testing::Values("localized_en", "localized_ja", "localized_ko"));
+                         ::testing::Values("localized_en", "localized_ja", "localized_ko"),
+    test_support::ByText());
 
 }  // namespace

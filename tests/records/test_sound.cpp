@@ -6,6 +6,7 @@
 #include "Managers/PLXSoundManager.h"
 #include "audio/audio_engine.h"
 #include "audio/recording_audio_backend.h"
+#include "param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EffectCase{2, "cmm_beep.mp3"}, EffectCase{3, "game_start.mp3"},
                       EffectCase{4, "game_stop.mp3"}, EffectCase{5, "game_handclap.mp3"},
                       EffectCase{6, "game_jump.mp3"}, EffectCase{7, "game_drop.mp3"},
-                      EffectCase{8, "game_rank.mp3"}, EffectCase{9, ""}, EffectCase{-1, ""}));
+                      EffectCase{8, "game_rank.mp3"}, EffectCase{9, ""}, EffectCase{-1, ""}),
+    [](const ::testing::TestParamInfo<EffectCase>& info) {
+        return test_support::testName("id" + std::to_string(info.param.id) + "_" + (*info.param.file ? info.param.file : "none"));
+    });
 
 TEST_F(SoundTest, NothingPlaysWithSoundOff) {
     PLXMainManager::getGameManager()->commonEt->isSound = false;

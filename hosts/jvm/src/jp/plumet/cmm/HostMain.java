@@ -20,7 +20,7 @@ public final class HostMain {
     private HostMain() {}
 
     private static final String USAGE =
-        "usage: run [--script FILE|-] [--frames N] [--fps N] [--size WxH] [--assets DIR] [--data DIR]\n"
+        "usage: HostMain [--script FILE|-] [--frames N] [--fps N] [--size WxH] [--assets DIR] [--data DIR]\n"
       + "           [--lang en|ja|ko] [--offline] [--no-video-stock]\n"
       + "  --script FILE  touches to play (the desktop program's script format; - reads standard input)\n"
       + "  --frames N     stop after N frames (default 36000)\n"
@@ -85,6 +85,7 @@ public final class HostMain {
                     case "--lang": lang = value(args, ++i, a); break;
                     case "--offline": SkyHop.networkState = 0; break;
                     case "--no-video-stock": SkyHop.videoStock = false; break;
+                    case "-h":
                     case "--help": System.out.print(USAGE); return;
                     default: throw new IllegalArgumentException("unknown option " + a);
                 }
@@ -127,7 +128,10 @@ public final class HostMain {
                 return true;
             }
         });
-        watcher.finish(played, Host.exitRequested ? "quit" : "limit");
+        // The language the library was handed: --lang, else the locale it reads (LANG).
+        String env = System.getenv("LANG");
+        String language = !lang.isEmpty() ? lang : "from LANG=" + (env == null || env.isEmpty() ? "(unset)" : env);
+        watcher.finish(played, Host.exitRequested ? "quit" : "limit", language);
         driver.stop();
         System.exit(driver.failure() == null ? 0 : 1);
     }
@@ -195,10 +199,10 @@ public final class HostMain {
             }
         }
 
-        void finish(long frame, String why) {
+        void finish(long frame, String why, String language) {
             update(frame);
             if (mode != null) print(frame, why);
-            System.out.println("skyhop-jvm: " + runs + " run(s), " + frame + " frames");
+            System.out.println("skyhop-jvm: " + runs + " run(s), " + frame + " frames, language " + language);
         }
 
         private void print(long frame, String end) {
