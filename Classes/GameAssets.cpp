@@ -115,6 +115,8 @@ struct Check {
             d.picture = d.pending.get();
             d.ready = true;
         }
+        // Too large a picture is refused from its header, never decoded.
+        if (!d.picture.refusal.empty()) return fail(name, d.picture.refusal);
         if (d.picture.width <= 0 || d.picture.decodeFailed || d.picture.pixels.getData() == nullptr)
             return fail(name, "the picture cannot be decoded whole (cut or damaged)");
         return true;

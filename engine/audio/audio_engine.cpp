@@ -1,6 +1,7 @@
 #include "audio/audio_engine.h"
 
 #include "audio/silent_audio_backend.h"
+#include "base/log.h"
 #include "platform/file_utils.h"
 
 #include <cmath>
@@ -50,11 +51,29 @@ std::string AudioEngine::fullPathOf(const std::string& file) {
     return FileUtils::getInstance()->fullPathForFilename(file);
 }
 
-void AudioEngine::preloadEffect(const std::string& file) { backend()->preloadEffect(file, fullPathOf(file)); }
+bool AudioEngine::soundPath(const std::string& file, size_t maxBytes, std::string& path) {
+    // Effects play in frames of play: a path found sound before costs a lookup, no heap.
+    if (FileUtils::getInstance()->fullPathForFilename(file, path) && soundFiles_.count(path)) return true;
+    std::string reason = "not found";
+    const std::string there = path.empty() ? FileUtils::getInstance()->resolveForRead(file) : path;
+    if (!there.empty() && FileUtils::checkRegularFile(there, maxBytes, &reason)) {
+        soundFiles_.insert(path);
+        return true;
+    }
+    path.clear();
+    // Nothing by that name: the player is told with an empty path, and says so itself.
+    if (there.empty()) return true;
+    if (refusedSounds_.insert(file).second) log("AudioEngine: refused sound file %s: %s", there.c_str(), reason.c_str());
+    return false;
+}
+
+void AudioEngine::preloadEffect(const std::string& file) {
+    std::string path;
+    if (soundPath(file, kMaxEffectBytes, path)) backend()->preloadEffect(file, path);
+}
 
 unsigned int AudioEngine::playEffect(const std::string& file, bool loop) {
-    // Effects play in frames of play: the path is looked up into a kept string.
-    FileUtils::getInstance()->fullPathForFilename(file, effectPath_);
+    if (!soundPath(file, kMaxEffectBytes, effectPath_)) return 0;
     return backend()->playEffect(file, effectPath_, loop);
 }
 
@@ -74,11 +93,13 @@ void AudioEngine::setEffectsVolume(float volume) {
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& file) {
-    backend()->preloadBackgroundMusic(file, fullPathOf(file));
+    std::string path;
+    if (soundPath(file, kMaxMusicBytes, path)) backend()->preloadBackgroundMusic(file, path);
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
-    backend()->playBackgroundMusic(file, fullPathOf(file), loop);
+    std::string path;
+    if (soundPath(file, kMaxMusicBytes, path)) backend()->playBackgroundMusic(file, path, loop);
 }
 
 void AudioEngine::stopBackgroundMusic(bool releaseData) { backend()->stopBackgroundMusic(releaseData); }

@@ -6,6 +6,7 @@
 #include "audio/audio_backend.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace kit {
@@ -52,16 +53,29 @@ public:
     /// Whether a host chose the backend (useBackend); the silent one the engine falls back to is not.
     bool hasChosenBackend() const { return chosen_; }
 
+    /// Size limits of the sound files handed to a player: far above the game's few-KB clips and
+    /// any music it could ship, low enough that a decoder never gets a file that would take
+    /// gigabytes once decoded (a player decodes an effect whole).
+    static constexpr size_t kMaxEffectBytes = 1u << 20;
+    static constexpr size_t kMaxMusicBytes = 16u << 20;
+
 private:
     AudioEngine() = default;
     AudioBackend* backend();
     static std::string fullPathOf(const std::string& file);
+    /// The full path of a sound file into path when it may go to the player (a regular file
+    /// within maxBytes, checked once per path; "" when nothing has the name, which the player
+    /// reports as not found); false when something else stands there, with one log line per file
+    /// that says why ("a FIFO, not a regular file", "... bytes, more than the ... allowed").
+    bool soundPath(const std::string& file, size_t maxBytes, std::string& path);
 
     std::unique_ptr<AudioBackend> backend_;
     bool chosen_ = false;
     float effectsVolume_ = 1.f;
     float musicVolume_ = 1.f;
     std::string effectPath_;  // the last effect's full path, its storage reused
+    std::set<std::string> soundFiles_;    // full paths found sound
+    std::set<std::string> refusedSounds_; // names whose refusal was logged
 };
 
 }  // namespace kit

@@ -99,6 +99,32 @@ bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::s
     return true;
 }
 
+bool FileUtils::checkRegularFile(const std::string& path, size_t maxBytes, std::string* reason) {
+    if (path.empty()) {
+        if (reason) *reason = "not found";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (reason) *reason = describeOpenError(path, errno);
+        return false;
+    }
+    struct stat st;
+    std::string refusal;
+    if (::fstat(fd, &st) != 0) {
+        refusal = std::string("cannot stat: ") + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        refusal = describeType(st.st_mode);
+    } else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        refusal = std::to_string(static_cast<long long>(st.st_size)) + " bytes, more than the " + std::to_string(maxBytes) +
+                  " allowed";
+    }
+    ::close(fd);
+    if (refusal.empty()) return true;
+    if (reason) *reason = std::move(refusal);
+    return false;
+}
+
 namespace {
 
 bool writeAll(int fd, const char* p, size_t size) {

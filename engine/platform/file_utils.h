@@ -54,6 +54,10 @@ public:
     /// maxBytes, or one that cannot be read to its end is refused. On refusal *reason (if given)
     /// says why in words ("a FIFO, not a regular file", "permission denied", ...), *out is empty.
     static bool readRegularFile(const std::string& path, size_t maxBytes, std::string* out, std::string* reason);
+    /// What readRegularFile would refuse, without reading: a file that cannot be opened without
+    /// blocking, that is no regular file, or is larger than maxBytes. True when it would be read;
+    /// else *reason says why. For readers that hand the path on (the sound players).
+    static bool checkRegularFile(const std::string& path, size_t maxBytes, std::string* reason);
     /// The whole file as text; "" when it is missing or refused (a refusal is logged with the
     /// file and its reason; a plain missing name is not, callers say what was missing).
     std::string getStringFromFile(const std::string& nameOrPath, size_t maxBytes = kMaxTextBytes) const;

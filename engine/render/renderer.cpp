@@ -180,7 +180,16 @@ void Renderer::onContextCreated(unsigned defaultFramebuffer) {
     bufferAllocations_ += 2;
     applyFixedState();
     applyDestination();
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    contextTextureSize_ = maxSide;
     checkGLError("Renderer::onContextCreated");
+}
+
+int Renderer::getMaxTextureSize() const {
+    const int context = contextTextureSize_, limit = textureLimit_;
+    if (limit > 0 && (context <= 0 || limit < context)) return limit;
+    return context;
 }
 
 void Renderer::applyFixedState() {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <atomic>
 #include <vector>
 
 namespace kit {
@@ -177,6 +178,11 @@ public:
 
     /// Whether a GL context is current and the renderer's GL objects exist.
     bool hasContext() const { return hasContext_; }
+    /// The largest texture side the last context takes (GL_MAX_TEXTURE_SIZE, or a lower limit
+    /// set by limitTextureSize); 0 before the first context. Any thread.
+    int getMaxTextureSize() const;
+    /// A limit below the context's (a host that knows its device, tests); 0 lifts it.
+    void limitTextureSize(int side) { textureLimit_ = side; }
     /// A counter that grows with every new context; GL names of an older one are stale.
     unsigned getContextGeneration() const { return generation_; }
 
@@ -341,6 +347,8 @@ private:
     FrameStats stats_, lastStats_;
     bool inFrame_ = false;
     bool hasContext_ = false;
+    std::atomic<int> contextTextureSize_{0};
+    std::atomic<int> textureLimit_{0};
     unsigned generation_ = 0;
     unsigned defaultFramebuffer_ = 0;
     std::vector<Destination> destinations_;  // [0] is the view's framebuffer

@@ -38,6 +38,11 @@ Texture2D::FilePicture Texture2D::readPicture(const std::string& fullPath, const
     p.premultipliedFile = premultipliedFile;
     int w = 0, h = 0;
     if (!image_io::readSize(bytes, size, w, h)) return p;
+    const std::string refusal = sizeRefusal(w, h);
+    if (!refusal.empty()) {
+        p.refusal = refusal;  // width 0: no texture is made of it
+        return p;
+    }
     p.width = w;
     p.height = h;
     if (!decode) return p;
@@ -51,7 +56,21 @@ Texture2D::FilePicture Texture2D::readPicture(const std::string& fullPath, const
     return p;
 }
 
+std::string Texture2D::sizeRefusal(int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + " pixels";
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        return size + ", more than the " + std::to_string(kMaxPictureSide) + " a side a picture may have";
+    const int gl = Renderer::getInstance()->getMaxTextureSize();
+    if (gl > 0 && (width > gl || height > gl))
+        return size + ", more than the " + std::to_string(gl) + " a side this GL context takes";
+    return "";
+}
+
 Texture2D* Texture2D::createWithPicture(FilePicture&& picture) {
+    if (!picture.refusal.empty()) {
+        log("Texture2D: refused %s: %s", picture.path.c_str(), picture.refusal.c_str());
+        return nullptr;
+    }
     if (picture.width <= 0 || picture.height <= 0) {
         log("Texture2D: %s is not a readable picture", picture.path.c_str());
         return nullptr;

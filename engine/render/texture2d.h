@@ -30,7 +30,15 @@ public:
         int width = 0, height = 0;  ///< 0 when the bytes are not a picture
         Image pixels;               ///< empty when not decoded, or not decodable
         bool decodeFailed = false;
+        std::string refusal;        ///< why a picture too large was not decoded ("" otherwise)
     };
+    /// The largest side a picture file may have: a sheet of the game is under 2048, and 4096 is
+    /// what phones' GL ES 2 commonly takes; it bounds a decode to 64 MiB (a 16000 x 16000 file of
+    /// a few hundred KB would take 1 GB).
+    static constexpr int kMaxPictureSide = 4096;
+    /// Why a picture of that size is not taken ("" when it is): over kMaxPictureSide, or over
+    /// the current context's texture size limit (Renderer::getMaxTextureSize).
+    static std::string sizeRefusal(int width, int height);
     /// Reads the header of bytes and, when decode is set, decodes them and premultiplies the
     /// colours unless the file has them so already. Thread-safe.
     static FilePicture readPicture(const std::string& fullPath, const uint8_t* bytes, size_t size,

@@ -12,6 +12,8 @@
 #include "hostile_files.h"
 #include "log_lines.h"
 #include "platform/file_utils.h"
+#include "platform/image.h"
+#include "render/texture2d.h"
 #include "platform/user_default.h"
 #include "temp_dir.h"
 
@@ -339,6 +341,21 @@ TEST_F(EssentialAssetTest, EveryBrokenEssentialFileIsNamedWithItsFault) {
     }
 }
 
+// A valid picture larger than any sheet of the game needs (a few KB that would decode to
+// gigabytes) is refused at start from its header, by name and size.
+TEST_F(EssentialAssetTest, APictureTooLargeIsRefusedFromItsHeader) {
+    const std::string path = copy_->path() + "hd/game_parts_2.png";
+    const std::string good = test_support::readFile(path);
+    const int w = kit::Texture2D::kMaxPictureSide + 1, h = 2;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 0);
+    ASSERT_TRUE(kit::Image::savePNG(path, rgba.data(), w, h));
+    std::string file, fault;
+    EXPECT_TRUE(GameAssets::findBrokenEssentialAsset(&file, &fault));
+    EXPECT_EQ(file, path);
+    EXPECT_EQ(fault, "4097x2 pixels, more than the 4096 a side a picture may have");
+    test_support::writeFile(path, good);
+}
+
 }  // namespace
 
 // --- language files ----------------------------------------------------------------------------
@@ -380,6 +397,70 @@ TEST(LanguageFile, TheShippedFilesDefineEveryKeyOfTheReference) {
         EXPECT_EQ(LocalizedStringCheck(text, name, reference), std::vector<std::string>()) << name;
     }
     kit::FileUtils::getInstance()->resetToDefaults();
+}
+
+}  // namespace
+
+// --- sound files -------------------------------------------------------------------------------
+
+#include "audio/audio_engine.h"
+#include "audio/recording_audio_backend.h"
+
+namespace {
+
+// What stands in a sound's place is refused with its own reason, before any player reads it (a
+// FIFO is not "not found", a huge file is not read whole); a missing one is still the player's
+// "not found", and a good one plays.
+TEST(SoundFiles, EveryBadSoundFileIsRefusedWithItsReasonBeforeThePlayer) {
+    kit::setLogToStderr(false);
+    test_support::TempDir dir;
+    test_support::chownToNobody(dir.path());
+    kit::FileUtils* fu = kit::FileUtils::getInstance();
+    fu->resetToDefaults();
+    fu->setResourceRoot(dir.path());
+    const std::string good = test_support::readFile(std::string(SKYHOP_TEST_ASSETS) + "/game_jump.mp3");
+    ASSERT_FALSE(good.empty());
+    int n = 0;
+    for (const HostileFile& f : hostileFiles()) {
+        if (!*f.reason) continue;  // the bytes are the decoder's to judge
+        for (const bool music : {false, true}) {
+            SCOPED_TRACE(std::string(f.kind) + (music ? " as music" : " as an effect"));
+            const std::string name = "sound" + std::to_string(n++) + ".mp3";
+            const std::string path = dir.path() + name;
+            ASSERT_TRUE(test_support::makeHostileFile(
+                f, path, good, music ? kit::AudioEngine::kMaxMusicBytes : kit::AudioEngine::kMaxEffectBytes));
+            const std::string failure = test_support::runAs(f.unprivileged, [&]() -> std::string {
+                kit::AudioEngine::end();
+                auto backend = std::make_unique<kit::RecordingAudioBackend>();
+                kit::RecordingAudioBackend* calls = backend.get();
+                kit::AudioEngine::getInstance()->useBackend(std::move(backend));
+                kit::ScopedLogCapture log;
+                if (music) {
+                    kit::AudioEngine::getInstance()->playBackgroundMusic(name);
+                } else if (kit::AudioEngine::getInstance()->playEffect(name) != 0) {
+                    return "played";
+                }
+                if (!calls->calls().empty()) return "handed to the player: " + calls->calls()[0].toString();
+                const auto lines = linesContaining(log, "AudioEngine: refused sound file " + path + ": ");
+                if (lines.size() != 1 || lines[0].find(f.reason) == std::string::npos)
+                    return "log: " + (log.lines().empty() ? std::string("nothing") : log.lines()[0]);
+                return "";
+            });
+            EXPECT_EQ(failure, "");
+        }
+    }
+    // A sound file at the limit is handed over; one byte more is not.
+    test_support::writeFile(dir.path() + "edge.mp3", good);
+    ASSERT_EQ(::truncate((dir.path() + "edge.mp3").c_str(), static_cast<off_t>(kit::AudioEngine::kMaxEffectBytes)), 0);
+    kit::AudioEngine::end();
+    auto backend = std::make_unique<kit::RecordingAudioBackend>();
+    kit::RecordingAudioBackend* calls = backend.get();
+    kit::AudioEngine::getInstance()->useBackend(std::move(backend));
+    kit::AudioEngine::getInstance()->playEffect("edge.mp3");
+    EXPECT_EQ(calls->calls().size(), 1u);
+    kit::AudioEngine::end();
+    fu->resetToDefaults();
+    kit::setLogToStderr(true);
 }
 
 }  // namespace

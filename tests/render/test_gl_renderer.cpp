@@ -1,5 +1,6 @@
 // The GL backend, drawn through a surfaceless EGL context and read back pixel by pixel.
 #include "base/autorelease_pool.h"
+#include "base/log.h"
 #include "render/image_io.h"
 #include "render/render_target.h"
 #include "render/renderer.h"
@@ -306,6 +307,33 @@ TEST_F(GLRendererTest, ContextLossRestoresTexturesAndTargets) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     pixTex->release();
     rt->release();
+}
+
+// Pictures too large for the game or for the context are refused from their header, with a log
+// line that names the file and its size, never decoded.
+TEST_F(GLRendererTest, PicturesOverTheSizeLimitsAreRefusedFromTheirHeader) {
+    EXPECT_GE(r->getMaxTextureSize(), 2048) << "the context's own limit is known";
+    const std::string wide = testimg::writePng(dir, "wide.png", testimg::solid(Texture2D::kMaxPictureSide + 1, 1, 9, 9, 9, 255),
+                                               Texture2D::kMaxPictureSide + 1, 1);
+    const std::string fits = testimg::writePng(dir, "fits.png", testimg::solid(1, Texture2D::kMaxPictureSide, 9, 9, 9, 255), 1,
+                                               Texture2D::kMaxPictureSide);
+    const std::string small = testimg::writePng(dir, "small.png", testimg::solid(65, 3, 9, 9, 9, 255), 65, 3);
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(Texture2D::createWithFile(wide), nullptr);
+        EXPECT_TRUE(log.contains("Texture2D: refused " + wide + ": 4097x1 pixels, more than the 4096 a side a picture may have"))
+            << (log.lines().empty() ? "" : log.lines()[0]);
+        EXPECT_NE(Texture2D::createWithFile(fits), nullptr);
+    }
+    // A context that takes less (a phone's 2048, here 64) refuses what it cannot hold.
+    r->limitTextureSize(64);
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(Texture2D::createWithFile(small), nullptr);
+        EXPECT_TRUE(log.contains("Texture2D: refused " + small + ": 65x3 pixels, more than the 64 a side this GL context takes"));
+    }
+    r->limitTextureSize(0);
+    EXPECT_NE(Texture2D::createWithFile(small), nullptr);
 }
 
 TEST_F(GLRendererTest, LazyUploadCoversTexturesMadeBeforeTheContext) {
