@@ -1,8 +1,8 @@
 # A Debian cross toolchain over multiarch packages: the compilers of crossbuild-essential-<arch>,
 # the libraries and their .pc files from /usr/lib/<triplet> (installed by scripts/setup --phone),
 # no sysroot. Test programs run on the emulated CPU through qemu-user. Included by the ABI's file
-# after it set SKYHOP_CROSS_TRIPLET, SKYHOP_CROSS_PROCESSOR, SKYHOP_CROSS_FLAGS, SKYHOP_QEMU and
-# SKYHOP_QEMU_CPU.
+# after it set SKYHOP_CROSS_TRIPLET, SKYHOP_CROSS_PROCESSOR, SKYHOP_CROSS_FLAGS, SKYHOP_QEMU,
+# SKYHOP_QEMU_CPU and SKYHOP_QEMU_ENV.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR "${SKYHOP_CROSS_PROCESSOR}")
 set(CMAKE_C_COMPILER "${SKYHOP_CROSS_TRIPLET}-gcc")
@@ -19,4 +19,5 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # The multiarch loader and libraries are where the emulated program looks for them (/lib, /usr/lib
 # of the triplet), so qemu needs no -L; the CPU is a phone's core rather than qemu's "max".
-set(CMAKE_CROSSCOMPILING_EMULATOR "${SKYHOP_QEMU};-cpu;${SKYHOP_QEMU_CPU}")
+# SKYHOP_QEMU_ENV: the environment of every emulated program (Mesa's driver under emulation).
+set(CMAKE_CROSSCOMPILING_EMULATOR "env;${SKYHOP_QEMU_ENV};${SKYHOP_QEMU};-cpu;${SKYHOP_QEMU_CPU}")
