@@ -55,6 +55,11 @@ target_include_directories(skyhop_box2d PRIVATE "${SKYHOP_BOX2D_SOURCE}/src")
 # Our flags (build type, architecture, PIC, sanitizers) but not our warnings: the sources are
 # Debian's as they stand and we do not edit them (NDEBUG alone leaves a few unused variables).
 target_compile_options(skyhop_box2d PRIVATE -w)
+# Box2D reads a joint's type after running its destructor (b2Joint::Destroy): the sanitizer
+# build's vptr check stopped every kick that lets go of a wall. Box2D's own code stays as it is.
+if(SKYHOP_SANITIZE STREQUAL "address")
+  target_compile_options(skyhop_box2d PRIVATE -fno-sanitize=vptr)
+endif()
 add_library(box2d::box2d ALIAS skyhop_box2d)
 
 add_library(skyhop_pugixml STATIC "${SKYHOP_PUGIXML_SOURCE}/src/pugixml.cpp")
