@@ -33,6 +33,10 @@ CONTINUES = {
     "game_bg_gradation.png": "lrt",
     "game_bg_white.png": "lrb",
     "game_bg_landscape.png": "lrb",
+    # The pause and result panels rise from below the screen's bottom edge (their card's top fits
+    # the shortest screen, their body runs on past the tallest).
+    "pause_bg.png": "b",
+    "result_bg.png": "b",
     # The ground spans the field's width and reaches below the screen's bottom edge.
     "game_ground.png": "lrb",
     # The finish line's chequered band crosses the whole shaft.

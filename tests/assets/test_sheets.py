@@ -307,7 +307,10 @@ class Sizes(unittest.TestCase):
                 # The label overlaps neighbours by its 4-point (8-pixel) margin on each side.
                 self.assertGreaterEqual(box[0], 8, "%s %s ink in the left margin" % (style, ch))
                 self.assertLessEqual(box[2], img.width - 8, "%s %s ink in the right margin" % (style, ch))
-                self.assertGreaterEqual(box[1], 8, ch)
+                # The label only overlaps characters sideways: the outlined digits, shown as small
+                # as 0.4, may reach up into the top margin (to 4 pixels); nothing else does.
+                top = 4 if style == "stroke" and ch.isdigit() else 8
+                self.assertGreaterEqual(box[1], top, ch)
                 self.assertLessEqual(box[3], 64 - 8, ch)
                 if ch.isdigit():
                     digit_w.add(img.width)

@@ -3,11 +3,16 @@
 Drawn in design units of U hd pixels. Its body is a circle of 28 units = 56 hd pixels radius: at half
 size (content scale 2) under the node scale 0.5 that is 14 points, its physics circle. The wings
 flap outside it and do not hurt. Menus draw the same parts at one pixel a unit.
+
+The skies it flies in run from a deep blue through violet (about 600 m, the same hue as its skin)
+to the hard mode's tan, all of middling lightness: so its body and wings carry a pale rim inside
+their dark outline and the wings a lighter, pinker membrane, and it reads on each of them by its
+lightness as well as its outline.
 """
 
 import math
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFilter
 
 from . import common as C
 
@@ -17,8 +22,9 @@ SKIN = (130, 60, 170)
 SKIN_LIGHT = (196, 120, 236)
 SKIN_DARK = (70, 26, 104)
 LINE = (34, 10, 52)
-WING = (66, 30, 90)
-WING_LIGHT = (120, 70, 150)
+WING = (176, 84, 170)
+WING_LIGHT = (236, 170, 226)
+RIM = (255, 232, 250)
 
 
 def body(u=U):
@@ -38,7 +44,9 @@ def body(u=U):
     m = C.ellipse_mask((s, s), (c - 28 * u, c - 28 * u, c + 28 * u, c + 28 * u))
     C.mask_fill(img, m, C.rgba(LINE))
     m2 = C.ellipse_mask((s, s), (c - 25 * u, c - 25 * u, c + 25 * u, c + 25 * u))
-    C.mask_fill(img, m2, C.radial(s, s, SKIN_LIGHT, SKIN_DARK, cx=c - 7 * u, cy=c - 9 * u, radius=36 * u))
+    C.mask_fill(img, m2, C.rgba(RIM))
+    m3 = C.ellipse_mask((s, s), (c - 23 * u, c - 23 * u, c + 23 * u, c + 23 * u))
+    C.mask_fill(img, m3, C.radial(s, s, SKIN_LIGHT, SKIN_DARK, cx=c - 7 * u, cy=c - 9 * u, radius=36 * u))
     hl = C.ellipse_mask((s, s), (c - 17 * u, c - 20 * u, c - 1 * u, c - 9 * u))
     C.mask_fill(img, hl, (255, 255, 255, 110))
     return img
@@ -81,7 +89,11 @@ def wing(side, u=U):
     d.polygon([(x * k, y * k) for x, y in pts], fill=C.rgba(LINE))
     inner = [(w - 6, h * 0.46), (w * 0.62, 7.5), (w * 0.14, 10), (7, h * 0.5), (w * 0.22, h * 0.56),
              (w * 0.33, h * 0.8), (w * 0.48, h * 0.62), (w * 0.62, h * 0.86), (w * 0.74, h * 0.6)]
-    d.polygon([(x * k, y * k) for x, y in inner], fill=C.rgba(WING))
+    d.polygon([(x * k, y * k) for x, y in inner], fill=C.rgba(RIM))
+    membrane = Image.new("L", img.size, 0)
+    ImageDraw.Draw(membrane).polygon([(x * k, y * k) for x, y in inner], fill=255)
+    membrane = membrane.filter(ImageFilter.MinFilter(2 * int(1.2 * k) + 1))
+    C.mask_fill(img, membrane, C.rgba(WING))
     for tip in ((w * 0.1, 6), (w * 0.32, h * 0.9), (w * 0.62, h * 0.98)):
         d.line([(root[0] * k, root[1] * k), (tip[0] * k, tip[1] * k)], fill=C.rgba(WING_LIGHT), width=int(1.6 * k))
     img = img.reduce(K)

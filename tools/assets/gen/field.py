@@ -73,11 +73,16 @@ def needle():
     for i in range(n):
         y0 = i * step
         mid = y0 + step / 2
-        poly([(2, y0 + 1.2), (14.6, mid), (2, y0 + step - 1.2)], C.rgba(C.INK))
-        poly([(3.2, y0 + 3.4), (12.6, mid), (3.2, y0 + step - 3.4)], C.rgba((200, 20, 36)))
+        # As long and as broad as the picture allows: on the hard mode's tan sky a small red
+        # spike was easy to miss.
+        # (Ends of the row keep off the picture's top and bottom, where it would be cut square.)
+        top = 1.2 if i == 0 else 0.5
+        bottom = 1.2 if i == n - 1 else 0.5
+        poly([(2, y0 + top), (15.0, mid), (2, y0 + step - bottom)], C.rgba(C.INK))
+        poly([(3.2, y0 + 2.6), (13.1, mid), (3.2, y0 + step - 2.6)], C.rgba((226, 16, 40)))
         # The upper flank catches the light.
-        poly([(3.2, y0 + 3.4), (12.6, mid), (3.2, mid - 1.2)], C.rgba((255, 92, 76)))
-        poly([(3.2, y0 + 3.4), (12.6, mid), (11.4, mid - 0.2), (3.2, y0 + 5.2)], (255, 236, 220, 255))
+        poly([(3.2, y0 + 2.6), (13.1, mid), (3.2, mid - 1.2)], C.rgba((255, 96, 80)))
+        poly([(3.2, y0 + 2.6), (13.1, mid), (11.9, mid - 0.2), (3.2, y0 + 4.6)], (255, 240, 226, 255))
     d.rounded_rectangle([-4 * k, 1 * k, 5.6 * k, (h - 1) * k - 1], radius=3 * k, fill=C.rgba(C.INK))
     plate = Image.new("L", img.size, 0)
     ImageDraw.Draw(plate).rounded_rectangle([-4 * k, 2.4 * k, 4.2 * k, (h - 2.4) * k], radius=2 * k, fill=255)

@@ -90,12 +90,18 @@ its name.
   `sourcePositionVariancex/y`, `start/finishParticleSize[Variance]`, `start/finishColor*` and
   their variances, `rotationStart/End[Variance]`, `blendFuncSource/Destination`, `emitterType` 0,
   `textureFileName`); sizes, speeds and distances in points, angles in degrees (270 = down).
-- Score characters: 64 pixels high, 8 transparent pixels (the label's 4-point margin) on every
-  side, one baseline for all; digits share one width.
+- Score characters: 64 pixels high, 8 transparent pixels (the label's 4-point margin) on the
+  left, right and bottom, and on top except for the outlined digits, which reach up to 4 pixels
+  from the top (the label overlaps characters only sideways; shown at 0.4 on the mode select,
+  they read larger so); one baseline for all; digits share one width; the minus is a bar about
+  three quarters of a digit wide, at the digits' middle height.
 - Picture edges: no picture's visible pixels touch its frame's border (a shape cut there shows a
   flat edge, and the sheet's repeated border makes it a hard line), except on the sides where
   the picture goes on: the walls, the full-screen backgrounds, the ground, the goal's band, the
-  needle's plate against the wall, the banners' band. `tests/assets/test_edges.py` holds that
+  needle's plate against the wall, the banners' band, the bottoms of the pause and result panels
+  (cards rising from below the screen: their top, 199 points above the centre, fits the tablet's
+  frame, the shortest screen the hosts offer, and their body runs past the tallest screen's
+  bottom). `tests/assets/test_edges.py` holds that
   list and checks every frame and atlas region against it.
 - Ground: the picture stands 16 points above the ground body's top, and its grass surface is 16
   points (32 pixels) under the picture's top, so the ball rests on the grass; only blades and

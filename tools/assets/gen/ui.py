@@ -12,6 +12,7 @@ BTN_W, BTN_H = 420, 92        # 210 x 46 points
 START_W, START_H = 480, 112   # 240 x 56 points
 ICON = 104                    # 52 points
 PAUSE_ICON = 80               # 40 points
+ICON_GAP = 22                 # pixels between a button's icon and its words, at the least
 
 
 def _bold(lang):
@@ -35,16 +36,27 @@ def button(lang, word, colour, pressed, size=(BTN_W, BTN_H), sub=None, icon=None
         avail = w - icon_img.width - 80
     kind = C.ui_font_kind(lang)
     cy = (h - 6) / 2 + off
+    # Words keep as clear of the icon as a short word does of the button's end: a long word is
+    # moved right (and made smaller if it must) rather than run up against the icon.
+    left = (30 + icon_img.width + ICON_GAP) if icon is not None else 40
+    right = w - 34
+
+    def place(txt, fnt, stroke):
+        tw = C.text_size(txt, fnt, stroke)[0]
+        return min(max(text_x, left + tw / 2), right - tw / 2)
+
     if sub:
-        f = C.fit_font(word, kind, font_size * 0.8, avail, h * 0.42, stroke=3)
-        fs = C.fit_font(sub, kind, font_size * 0.46, avail, h * 0.26, stroke=2)
-        C.draw_text(img, (text_x, cy - h * 0.1), word, f, C.rgba(C.WHITE), stroke=3,
+        f = C.fit_font(word, kind, font_size * 0.8, min(avail, right - left), h * 0.42, stroke=3)
+        fs = C.fit_font(sub, kind, font_size * 0.46, min(avail, right - left), h * 0.26, stroke=2)
+        C.draw_text(img, (place(word, f, 3), cy - h * 0.1), word, f, C.rgba(C.WHITE), stroke=3,
                     stroke_fill=C.rgba(colours[2]), bold=_bold(lang))
-        C.draw_text(img, (text_x, cy + h * 0.24), sub, fs, C.rgba((255, 250, 220)), stroke=2,
-                    stroke_fill=C.rgba(colours[2]))
+        # The sub line as heavy in every language: the Japanese and Korean faces get their extra
+        # weight, as the words above do.
+        C.draw_text(img, (place(sub, fs, 2), cy + h * 0.24), sub, fs, C.rgba((255, 250, 220)), stroke=2,
+                    stroke_fill=C.rgba(colours[2]), bold=_bold(lang))
     else:
-        f = C.fit_font(word, kind, font_size, avail, h * 0.5, stroke=3)
-        C.draw_text(img, (text_x, cy), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba(colours[2]),
+        f = C.fit_font(word, kind, font_size, min(avail, right - left), h * 0.5, stroke=3)
+        C.draw_text(img, (place(word, f, 3), cy), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba(colours[2]),
                     shadow=(0, 3, C.rgba(colours[2], 160)), bold=_bold(lang))
     return img
 
@@ -283,47 +295,67 @@ def _card(w, h, header_h=0, header_col=None, r=36):
     return img
 
 
-def _panel_reaching_down(card):
-    """A panel picture centred on the screen whose card top stays 220 points above the centre and
-    whose card reaches 245 points below it: the lowest button of the pause and result panels sits
-    206 points below the centre on tall screens (229 to its lower edge). The picture is 500 points
-    tall with its top 30 points clear; on squat screens the bottom runs off the screen, below the
-    buttons, while the header stays whole."""
-    img = C.new(card.width, 1000)
-    img.alpha_composite(card, (0, 60))
+# The pause and result panels rise from the screen's bottom edge: their card's top is 199 points
+# above the screen's centre, inside the tablet's 405.8-point frame (the 3:4 device less its ad
+# view's slot, the shortest screen the hosts offer), and the card goes on past the picture's
+# bottom, 360 points below the centre, lower than any screen's edge (9:20 at most); so no screen
+# shows the card cut, from the tablet (its buttons 191 points below the centre at their lowest)
+# to the tallest phone (229).
+PANEL_TOP = 199               # points above the centre
+PANEL_PICTURE_H = 1440        # pixels: 720 points, centred
+
+
+def _sheet(w, header_h=0, header_col=None, r=36):
+    """A card whose top is PANEL_TOP points above the picture's centre and whose body runs past
+    the picture's bottom; drawing coordinates (y down, pixels) have 0 at the card's top."""
+    h = PANEL_PICTURE_H
+    top = h // 2 - PANEL_TOP * C.SCALE
+    tall = h - top + 60  # the rounded bottom corners and the shadow fall outside the picture
+    card = _card(w, tall, header_h, header_col, r)
+    return card, top
+
+
+def _on_sheet(card, top):
+    img = C.new(card.width, PANEL_PICTURE_H)
+    img.alpha_composite(card.crop((0, 0, card.width, PANEL_PICTURE_H - top)), (0, top))
     return img
 
 
 def pause_bg(lang):
-    """The pause panel, a 280 x 465 point card (see _panel_reaching_down); its buttons sit in its
-    lower half."""
-    w, h = 560, 930
-    img = _card(w, h, 120, (C.BUTTON_COLOURS["blue"][0], C.BUTTON_COLOURS["blue"][1]))
+    """The pause panel, a card 280 points wide (see _sheet); its buttons sit in its lower half."""
+    w = 560
+    img, top = _sheet(w, 120, (C.BUTTON_COLOURS["blue"][0], C.BUTTON_COLOURS["blue"][1]))
     word = WORDS["pause"][lang]
     f = C.fit_font(word, C.ui_font_kind(lang), 64, w - 120, 80, stroke=4)
     C.draw_text(img, (w / 2, 76), word, f, C.rgba(C.WHITE), stroke=4, stroke_fill=C.rgba(C.BUTTON_COLOURS["blue"][2]),
                 bold=_bold(lang))
+    # Below the header, placed from the screen's centre (y down from the card's top, pixels): the
+    # face ends 26 points below the centre, clear of the tablet's highest button (33 below).
+    centre = PANEL_PICTURE_H // 2 - top
     big = _glyph_layer(200, _pause, (140, 170, 220))
-    img.alpha_composite(big, (int(w / 2 - 100), 170))
+    img.alpha_composite(big, (int(w / 2 - 100), int(centre - 254)))
     face = hero.face_picture(150, "sleepy")
-    img.alpha_composite(face, (int(w / 2 - 75), 330))
-    return _panel_reaching_down(img)
+    img.alpha_composite(face, (int(w / 2 - 75), int(centre - 98)))
+    return _on_sheet(img, top)
 
 
 def result_bg(lang):
-    """The result panel, a 300 x 465 point card (see _panel_reaching_down)."""
-    w, h = 600, 930
-    img = _card(w, h, 0)
+    """The result panel, a card 300 points wide (see _sheet)."""
+    w = 600
+    img, top = _sheet(w)
     d = ImageDraw.Draw(img)
+    # Pixels from the card's top of a height above the screen's centre (points).
+    def y(points):
+        return PANEL_PICTURE_H // 2 - top - points * C.SCALE
     # Score area at the top, buttons below the divider.
-    area = C.rrect_mask((w, h), (28, 60, w - 28, 380), 24)
+    area = C.rrect_mask(img.size, (28, y(PANEL_TOP - 9), w - 28, y(30)), 24)
     C.mask_fill(img, area, (234, 244, 255))
-    d.line([(48, 400), (w - 48, 400)], fill=C.rgba(C.PANEL_EDGE), width=4)
+    d.line([(48, y(20)), (w - 48, y(20))], fill=C.rgba(C.PANEL_EDGE), width=4)
     cap = WORDS["best"][lang]
     f = C.fit_font(cap, C.ui_font_kind(lang), 26, 120, 30)
     # The best label is right-aligned at x +135 points, 72 to 88 points above the centre.
-    C.draw_text(img, (w / 2 + 100, 440 - 160), cap, f, C.rgba(C.INK_SOFT), anchor="rm", bold=_bold(lang))
-    return _panel_reaching_down(img)
+    C.draw_text(img, (w / 2 + 100, y(80)), cap, f, C.rgba(C.INK_SOFT), anchor="rm", bold=_bold(lang))
+    return _on_sheet(img, top)
 
 
 def _ribbon(w, h, colours, word, lang, font_size):
@@ -372,10 +404,21 @@ def new_record(lang):
     C.mask_fill(img, m, (150, 30, 90))
     inner = [(cx + (x - cx) * 0.9, cy + (y - cy) * 0.86) for x, y in burst]
     C.mask_fill(img, C.poly_mask((w, h), inner), C.vgradient(w, h, [(0, (255, 236, 120)), (1, (255, 150, 40))]))
+    # The words on one line or, where that makes them larger (a long phrase in a short burst), on
+    # two broken at the space.
     word = WORDS["new_record"][lang]
-    f = C.fit_font(word, C.ui_font_kind(lang), 32, rx * 2 * 0.74, ry * 2 * 0.42, stroke=3)
-    C.draw_text(img, (cx, cy), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba((200, 40, 100)),
-                bold=_bold(lang))
+    kind = C.ui_font_kind(lang)
+    f = C.fit_font(word, kind, 40, rx * 2 * 0.74, ry * 2 * 0.46, stroke=3)
+    lines = [word]
+    if " " in word:
+        two = word.split(" ", 1)
+        gap = 1.02
+        f2 = C.fit_font(max(two, key=lambda t: C.text_size(t, f, 3)[0]), kind, 40, rx * 2 * 0.66,
+                        ry * 2 * 0.74 / 2 / gap, stroke=3)
+        if f2.size > f.size:
+            f, lines = f2, two
+    C.text_block(img, cx, cy + 1, lines, f, C.rgba(C.WHITE), line_gap=1.02, stroke=3,
+                 stroke_fill=C.rgba((200, 40, 100)), bold=_bold(lang))
     return img
 
 
@@ -468,11 +511,16 @@ def title(lang):
 
 
 def copyright_notice(lang):
+    # On a plate of its own: the title's houses and hills come up to the notice on squat screens,
+    # and the words must read over roofs as over grass.
     w, h = 360, 36
     img = C.new(w, h)
     f = C.font("latin_bold", 22)
-    C.draw_text(img, (w / 2, h / 2), WORDS["copyright"][lang], f, C.rgba(C.WHITE), stroke=2,
-                stroke_fill=C.rgba((30, 70, 140)))
+    word = WORDS["copyright"][lang]
+    tw = C.text_size(word, f, 2)[0]
+    plate = C.rrect_mask((w, h), (w / 2 - tw / 2 - 16, 3, w / 2 + tw / 2 + 16, h - 3), (h - 6) / 2)
+    C.mask_fill(img, plate, (16, 36, 80, 165))
+    C.draw_text(img, (w / 2, h / 2), word, f, C.rgba(C.WHITE), stroke=2, stroke_fill=C.rgba((30, 70, 140)))
     return img
 
 
@@ -565,7 +613,11 @@ def lock_caption(lang, mode):
 def mode_stage_bg(lang):
     """The panel behind the three mode buttons, 300 x 320 points at the screen centre."""
     w, h = 600, 640
-    img = _card(w, h, 72, (C.BUTTON_COLOURS["orange"][0], C.BUTTON_COLOURS["orange"][1]))
+    # The card ends 139 points below the centre (its shadow a little lower): the TITLE button's
+    # top is 147 points below it on a tablet (185 on phones), under the time attack's best row.
+    card = _card(w, 608, 72, (C.BUTTON_COLOURS["orange"][0], C.BUTTON_COLOURS["orange"][1]))
+    img = C.new(w, h)
+    img.alpha_composite(card, (0, 0))
     word = WORDS["select_mode"][lang]
     f = C.fit_font(word, C.ui_font_kind(lang), 44, w - 100, 52, stroke=3)
     C.draw_text(img, (w / 2, 48), word, f, C.rgba(C.WHITE), stroke=3, stroke_fill=C.rgba(C.BUTTON_COLOURS["orange"][2]),

@@ -40,10 +40,13 @@ FACES = {
     },
 }
 
-ROCK = (152, 130, 114)
-MORTAR = (70, 56, 56)
+# A cool grey rock: the skies behind the shaft are a deep blue, violet and (hard mode) a warm tan
+# of about its lightness, so it differs from the warm one by its hue and from the others by its
+# greyness, and its face carries a bright rim inside a dark outline that parts it from any sky.
+ROCK = (112, 114, 128)
+MORTAR = (52, 52, 62)
 RIM_DARK = (52, 40, 44)
-RIM_LIGHT = (214, 196, 174)
+RIM_LIGHT = (226, 232, 244)
 # Moss is olive and brown-green: no colour of the physics debug drawing (light green, blue, pink,
 # grey, cyan) comes near it, so a mossy ledge never reads as a body outline.
 MOSS_DARK = (50, 70, 30)
@@ -234,11 +237,11 @@ def shade_rock(tex, mask, moss=None):
     shadow.putalpha(dark)
     tex.alpha_composite(shadow)
     inner1 = mask.filter(ImageFilter.MinFilter(7))
-    inner2 = inner1.filter(ImageFilter.MinFilter(5))
+    inner2 = inner1.filter(ImageFilter.MinFilter(7))
     rim_d = ImageChops.subtract(mask, inner1)
     rim_l = ImageChops.subtract(inner1, inner2)
     lay = Image.new("RGBA", size, C.rgba(RIM_LIGHT))
-    lay.putalpha(rim_l.point(lambda v: v * 150 // 255))
+    lay.putalpha(rim_l.point(lambda v: v * 180 // 255))
     tex.alpha_composite(lay)
     if moss is not None:
         tex.alpha_composite(moss)
