@@ -67,7 +67,9 @@ const Font& fontOfLanguage() {
         faces.push_back({"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", true});
         faces.push_back({"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", true});
     }
-    if (lang == kit::LanguageType::KOREAN) faces.push_back({"/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf", false});
+    // The round face's bold is still lighter than DejaVu Sans Bold at a dialog's sizes: it is
+    // thickened too, as the game's pictures thicken it.
+    if (lang == kit::LanguageType::KOREAN) faces.push_back({"/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf", true});
     faces.push_back({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", false});
     for (const Face& face : faces) {
         std::ifstream in(face.path, std::ios::binary);
