@@ -348,7 +348,7 @@ def result_bg(lang):
     def y(points):
         return PANEL_PICTURE_H // 2 - top - points * C.SCALE
     # Score area at the top, buttons below the divider.
-    area = C.rrect_mask(img.size, (28, y(PANEL_TOP - 9), w - 28, y(30)), 24)
+    area = C.rrect_mask(img.size, (28, y(PANEL_TOP - 15), w - 28, y(30)), 24)
     C.mask_fill(img, area, (234, 244, 255))
     d.line([(48, y(20)), (w - 48, y(20))], fill=C.rgba(C.PANEL_EDGE), width=4)
     cap = WORDS["best"][lang]
