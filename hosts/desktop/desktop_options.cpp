@@ -221,11 +221,16 @@ const std::vector<OptionSpec>& optionTable() {
          }},
         {"--size", true,
          [](const std::string& v, DesktopOptions& o, std::string& error) {
+             const int before = o.width;
              if (!parseSize(v, &o.width, &o.height)) {
                  error = "--size takes WxH pixels, each from " + std::to_string(kMinSide) + " to " +
                          std::to_string(kMaxSide) + ", not \"" + v + "\"";
                  return false;
              }
+             // After --device: the same device drawn at another size, its ad view's slot with it.
+             const float k = float(o.width) / float(before);
+             o.hostStrip *= k;
+             o.bannerPixels *= k;
              return true;
          }},
         {"--record", true,

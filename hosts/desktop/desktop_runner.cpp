@@ -737,9 +737,11 @@ void Program::writeRecording() {
     std::snprintf(size, sizeof size, "%dx%d", static_cast<int>(frame.width), static_cast<int>(frame.height));
     std::snprintf(safe, sizeof safe, "%g,%g", static_cast<double>(opts_.safeTop), static_cast<double>(opts_.safeBottom));
     std::snprintf(seconds, sizeof seconds, "%g", opts_.adSeconds);
-    std::string options = "options --seed " + std::to_string(opts_.seed) + " --size " + size + " --safe-area " + safe +
+    // The device first: a --size after it draws the same device at the recorded size.
+    std::string options = "options --seed " + std::to_string(opts_.seed) +
+                          (opts_.device.empty() ? std::string() : " --device " + opts_.device) + " --size " + size +
+                          " --safe-area " + safe +
                           " --ad-seconds " + seconds + " --lang " + kit::Application::getCurrentLanguageCode();
-    if (!opts_.device.empty()) options += " --device " + opts_.device;
     if (opts_.offline) options += " --offline";
     if (opts_.noVideoStock) options += " --no-video-stock";
     if (opts_.physics) options += " --physics";

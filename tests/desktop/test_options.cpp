@@ -51,6 +51,25 @@ TEST(DesktopOptions, GoodLinesSetWhatTheySay) {
              EXPECT_EQ(o.shots[0].frame, 300u);
              EXPECT_EQ(o.shots[0].path, "/tmp/a.png");
          }},
+        // A device lays out the ad view's slot under the game: 50 of its points over its bottom inset.
+        {"--device 9:19.5",
+         [](const skyhop::DesktopOptions& o) {
+             EXPECT_EQ(o.width, 640);
+             EXPECT_EQ(o.height, 1386);
+             EXPECT_FLOAT_EQ(o.bannerPixels, 100.f);
+             EXPECT_FLOAT_EQ(o.hostStrip, 168.f);
+         }},
+        {"--device 3:4",
+         [](const skyhop::DesktopOptions& o) {
+             EXPECT_FLOAT_EQ(o.bannerPixels, 50.f);  // a tablet's points are its pixels
+             EXPECT_FLOAT_EQ(o.hostStrip, 50.f);
+         }},
+        {"--device 9:16 --size 320x568",
+         [](const skyhop::DesktopOptions& o) {
+             EXPECT_EQ(o.width, 320);
+             EXPECT_FLOAT_EQ(o.hostStrip, 50.f);  // the same phone at half its pixels
+         }},
+        {"--size 320x568", [](const skyhop::DesktopOptions& o) { EXPECT_FLOAT_EQ(o.hostStrip, 0.f); }},
         {"--mode hard", [](const skyhop::DesktopOptions& o) { EXPECT_EQ(o.mode, kGameModeHard); }},
         {"--mode=time", [](const skyhop::DesktopOptions& o) { EXPECT_EQ(o.mode, kGameModeTime100m); }},
         {"--mode time --mode normal", [](const skyhop::DesktopOptions& o) { EXPECT_EQ(o.mode, kGameModeNormal); }},

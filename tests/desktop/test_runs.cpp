@@ -676,9 +676,10 @@ bool adCardAt(const std::string& log, const std::string& kind, unsigned* frame, 
 }
 
 TEST_F(SkyhopRuns, DialogBannersAndTheInterstitialAreDrawnInEachLanguage) {
-    // The exit question over the title (and the host's own banner under it); a short run whose
-    // result is the fifth play: the banners, the interstitial's card (its countdown and close
-    // button), then the leaderboard view with the run's best.
+    // On a 9:16 phone (drawn at half its pixels), its ad view's slot under the game: the exit
+    // question over the title (and the host's own banner in the slot); a short run whose result
+    // is the fifth play: the banners, the interstitial's card (its countdown and close button),
+    // then the leaderboard view with the run's best.
     const std::string script = dir + "/services.txt";
     const std::string toTheResult = "20 back\n40 answer no\n60 press cmm_btn_start_u.png\n90 press mode_1_btn_u.png\n"
                                     "150 tap\n";
@@ -688,7 +689,7 @@ TEST_F(SkyhopRuns, DialogBannersAndTheInterstitialAreDrawnInEachLanguage) {
         const std::string data = dir + "/data-" + lang;
         writeRecordsBeforeFifthPlay(data);
         const std::string base = dir + "/" + lang;
-        Result r = run({"--headless", "--script", script, "--size", "320x568", "--lang", lang, "--seed", "3",
+        Result r = run({"--headless", "--script", script, "--device", "9:16", "--size", "320x568", "--lang", lang, "--seed", "3",
                         "--shot", "30:" + base + "-exit.png"},
                        {{"SKYHOP_DATA_DIR", data}});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -699,7 +700,7 @@ TEST_F(SkyhopRuns, DialogBannersAndTheInterstitialAreDrawnInEachLanguage) {
         writeRecordsBeforeFifthPlay(data);
         const std::string board = dir + "/board.txt";
         std::ofstream(board) << toTheResult << frame + 30 << " leaderboard\n" << frame + 40 << " end\n";
-        r = run({"--headless", "--script", board, "--size", "320x568", "--lang", lang, "--seed", "3", "--shot",
+        r = run({"--headless", "--script", board, "--device", "9:16", "--size", "320x568", "--lang", lang, "--seed", "3", "--shot",
                  std::to_string(frame - 2) + ":" + base + "-result.png", "--shot",
                  std::to_string(frame) + "+90:" + base + "-interstitial.png", "--shot",
                  std::to_string(frame + 35) + ":" + base + "-leaderboard.png"},
