@@ -2,6 +2,7 @@
 
 #include "Utils/LocalizedString.h"
 
+#include "base/autorelease_pool.h"
 #include "base/background.h"
 
 #include "nodes/bmfont.h"
@@ -9,6 +10,7 @@
 #include "physics/shape_cache.h"
 #include "platform/file_utils.h"
 #include "platform/image.h"
+#include "platform/plist.h"
 #include "render/texture2d.h"
 #include "render/texture_cache.h"
 #include "skeleton/atlas.h"
@@ -64,7 +66,9 @@ struct Check {
 
     bool fail(const std::string& name, const std::string& what) {
         const std::string full = kit::FileUtils::getInstance()->resolveForRead(name);
-        *file = full.empty() ? name : full;
+        // Nothing there at all: the file as the assets folder should hold it.
+        const bool bare = full.empty() && !kit::FileUtils::isAbsolutePath(name);
+        *file = !full.empty() ? full : bare ? kit::FileUtils::getInstance()->getResourceRoot() + name : name;
         *fault = what;
         return false;
     }
@@ -187,6 +191,11 @@ struct Check {
     bool wallShapes() {
         std::string text;
         if (!read(kWallShapes, kit::FileUtils::kMaxTextBytes, &text)) return false;
+        // Judged here first, so a cut or damaged file is told once, by the host, with its fault
+        // (the loader would log a line of its own beside it).
+        std::string error;
+        kit::AutoreleasePool pool;
+        if (!kit::plist::parseDictionary(text.data(), text.size(), &error)) return fail(kWallShapes, error);
         kit::ShapeCache* shapes = kit::ShapeCache::getInstance();
         if (!shapes->addShapesWithFile(kWallShapes)) return fail(kWallShapes, "the outlines cannot be read");
         if (shapes->shapeNames().empty()) return fail(kWallShapes, "the file holds no outline");
@@ -215,7 +224,10 @@ struct Check {
         if (!read(kVersionFont, kit::FileUtils::kMaxTextBytes, &text)) return false;
         kit::BMFont parsed;
         if (!kit::parseBMFont(text.data(), text.size(), &parsed, &error)) return fail(kVersionFont, error);
-        return true;
+        // Its page picture, beside the font as the label looks for it.
+        const std::string fontPath = kit::FileUtils::getInstance()->fullPathForFilename(kVersionFont);
+        const std::string page = fontPath.substr(0, fontPath.find_last_of('/') + 1) + parsed.pageFile;
+        return picture(page, false);
     }
 };
 

@@ -3,6 +3,7 @@
 // application, later ones restore the GL state in the new context.
 
 #include "GameApp.h"
+#include "GameAssets.h"
 
 #include "audio/audio_engine.h"
 #include "audio/kit_sound_audio_backend.h"
@@ -13,6 +14,7 @@
 #include <jni.h>
 
 #include <memory>
+#include <string>
 
 extern "C" JNIEXPORT void JNICALL Java_kit_KitRenderer_nativeInit(JNIEnv*, jclass, jint width, jint height) {
     kit::HostView* view = kit::hostSurfaceView(int(width), int(height));
@@ -29,6 +31,20 @@ extern "C" JNIEXPORT void JNICALL Java_kit_KitRenderer_nativeInit(JNIEnv*, jclas
     // silence (SKYHOP_AUDIO=silent, read at load) keeps it.
     kit::AudioEngine* audio = kit::AudioEngine::getInstance();
     if (!audio->hasChosenBackend()) audio->useBackend(std::make_unique<kit::KitSoundAudioBackend>());
+    // The first start checks the files the game cannot do without. A broken one is told in one
+    // line (folder and file in its path, and the fault) and the game is not started: the host's
+    // frames then draw an empty view and take no touch, rather than a title without its pictures
+    // or a crash. Later calls do not ask again.
+    static enum { kUnchecked, kSound, kBroken } assets = kUnchecked;
+    if (assets == kUnchecked && !GameApp::sharedApp()) {
+        GameAssets::useAssetFolders();
+        std::string file, fault;
+        assets = GameAssets::findBrokenEssentialAsset(&file, &fault) ? kBroken : kSound;
+        if (assets == kBroken) {
+            kit::log("nativeInit: the game asset %s is broken: %s; the game is not started", file.c_str(), fault.c_str());
+        }
+    }
+    if (assets == kBroken) return;
     if (!GameApp::initRenderer(view, int(width), int(height))) {
         kit::log("nativeInit: the application did not start");
     }

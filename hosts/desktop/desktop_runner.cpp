@@ -800,7 +800,8 @@ int Program::run(double startedAt) {
     frameLimit_ = opts_.frameLimit != 0 ? opts_.frameLimit : (headless_ ? kHeadlessDefaultFrames : 0);
 
     kit::FileUtils* files = kit::FileUtils::getInstance();
-    if (files->fullPathForFilename(LocalizedStringFileName()).empty() ||
+    // A folder with neither is not the game's; one file missing from it is named by the check.
+    if (files->fullPathForFilename(LocalizedStringFileName()).empty() &&
         files->fullPathForFilename("physics_wall.plist").empty()) {
         std::fprintf(stderr, "skyhop: no game assets under %s (set SKYHOP_ASSETS)\n", files->getResourceRoot().c_str());
         return kExitFailure;

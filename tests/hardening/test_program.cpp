@@ -84,12 +84,20 @@ TEST_F(ProgramTest, ABrokenEssentialAssetIsRefusedAtStartWithOneMessage) {
         {"hd/game_player.json", "", [](const std::string& g) { return g.substr(0, 300) + "\x01\x02\xff\xfe\x1b[2J" + g.substr(320); }},
         {"localized_en", "lacks", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
         {"hd/fnt_version.fnt", "cut", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
+        {"hd/fnt_version.png", "cannot be decoded whole", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
+        // Missing outright: named, not "no game assets".
+        {"physics_wall.plist", "not found", nullptr},
+        {"localized_en", "not found", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = assets + "/" + c.file;
         const std::string good = test_support::readFile(path);
-        test_support::writeFile(path, c.breakIt(good));
+        if (c.breakIt) {
+            test_support::writeFile(path, c.breakIt(good));
+        } else {
+            fs::remove(path);
+        }
         auto e = env();
         e["SKYHOP_ASSETS"] = assets;
         const Finished f = hardening::runSkyhop({"--headless", "--no-draw", "--frames", "30"}, e, dir, "asset");
@@ -100,6 +108,8 @@ TEST_F(ProgramTest, ABrokenEssentialAssetIsRefusedAtStartWithOneMessage) {
         ASSERT_EQ(lines.size(), 1u) << f.err;
         EXPECT_EQ(lines[0].rfind("skyhop: the game asset " + path + " is broken: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.fault), std::string::npos) << lines[0];
+        EXPECT_TRUE(hardening::linesStartingWith(f.err, "ShapeCache:").empty()) << "a second message:\n" << f.err;
+        EXPECT_EQ(f.err.find("no game assets under"), std::string::npos) << f.err;
         EXPECT_EQ(f.out, "") << "no run was played";
         for (char ch : f.err) {
             const unsigned char u = static_cast<unsigned char>(ch);
