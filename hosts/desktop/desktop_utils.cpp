@@ -1,5 +1,6 @@
 #include "desktop_utils.h"
 
+#include "host_leaderboard.h"
 #include "host_texts.h"
 
 #include "Data/AdsData.h"
@@ -24,9 +25,9 @@
 namespace skyhop {
 
 const char* const DesktopUtils::kAnalyticsLogFile = "analytics.log";
-const char* const DesktopUtils::kLeaderboardFile = "leaderboard.txt";
+const char* const DesktopUtils::kLeaderboardFile = LocalLeaderboard::kFile;
 const char* const DesktopUtils::kShareFile = "share.txt";
-const char* const DesktopUtils::kTimeAttackBoard = "jp.qeld.skyHop.timeAttack100m";
+const char* const DesktopUtils::kTimeAttackBoard = LocalLeaderboard::kTimeAttackBoard;
 
 namespace {
 
@@ -58,64 +59,6 @@ std::string utcTimestamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
-}
-
-bool parseScore(const std::string& text, double* out) {
-    if (text.empty() || text[0] == ' ') return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
-
-// A board's name: text without control bytes (a tab or a line break would split its line; a NUL
-// or other control byte means the line was damaged).
-bool isBoardName(const std::string& id) {
-    if (id.empty()) return false;
-    for (char c : id) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) return false;
-    }
-    return true;
-}
-
-// Reads "id<TAB>score" lines. *bad says why when the file cannot be read or a line does not read
-// so ("" when the file is sound or missing); a file that is refused reads as no scores.
-std::map<std::string, std::string> readBoardFile(const std::string& path, std::string* bad) {
-    std::map<std::string, std::string> scores;
-    bad->clear();
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return scores;
-    // Anything else in its place (a FIFO, a link to a device, a file too big or not ours to
-    // read) is the file layer's to refuse, with its reason.
-    std::string text;
-    if (!kit::FileUtils::readRegularFile(path, kit::FileUtils::kMaxStoreBytes, &text, bad)) {
-        if (bad->empty()) *bad = "unreadable";
-        return scores;
-    }
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (line.empty()) continue;
-        const size_t tab = line.find('\t');
-        double value = 0.0;
-        if (tab == std::string::npos || !isBoardName(line.substr(0, tab)) || !parseScore(line.substr(tab + 1), &value)) {
-            if (bad->empty()) *bad = "line " + std::to_string(number) + " is no \"board<TAB>score\"";
-            continue;
-        }
-        scores[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return scores;
-}
-
-std::string boardName(const std::string& id) {
-    if (id == "jp.qeld.skyHop.score") return hostText(HostText::BoardNormal);
-    if (id == "jp.qeld.skyHop.scoreHard") return hostText(HostText::BoardHard);
-    if (id == DesktopUtils::kTimeAttackBoard) return hostText(HostText::BoardTime);
-    if (id == "jp.qeld.skyHop.totalScore") return hostText(HostText::BoardTotal);
-    return id;
 }
 
 AdsData* adsData() {
@@ -283,57 +226,16 @@ void DesktopUtils::sendAnalyticsEvent(const std::string& category, const std::st
 std::map<std::string, std::string> DesktopUtils::readBestScores() const {
     std::lock_guard<std::mutex> lock(filesMutex_);
     std::string bad;
-    return readBoardFile(writablePath(kLeaderboardFile), &bad);
+    return LocalLeaderboard::read(writablePath(kLeaderboardFile), &bad);
 }
 
 void DesktopUtils::submitRankData(const std::string& id, const std::string& score, int decimals) {
-    double value = 0.0;
-    if (!isBoardName(id) || !parseScore(score, &value)) {
-        kit::log("DesktopUtils: leaderboard entry refused: \"%s\" \"%s\"", id.c_str(), score.c_str());
-        return;
-    }
-    const std::string path = writablePath(kLeaderboardFile);
     std::lock_guard<std::mutex> lock(filesMutex_);
-    std::string bad;
-    std::map<std::string, std::string> scores = readBoardFile(path, &bad);
-    if (!bad.empty()) {
-        // Never write over what we cannot read: keep it aside and start a new file.
-        std::string aside;
-        if (!kit::FileUtils::moveFileAside(path, &aside)) {
-            kit::log("DesktopUtils: cannot read %s (%s) nor move it aside (%s); score not kept", path.c_str(),
-                     bad.c_str(), std::strerror(errno));
-            return;
-        }
-        kit::log("DesktopUtils: cannot read %s (%s); kept it as %s and started a new leaderboard", path.c_str(),
-                 bad.c_str(), aside.c_str());
-        scores.clear();
-    }
-    auto it = scores.find(id);
-    if (it != scores.end()) {
-        double best = 0.0;
-        parseScore(it->second, &best);
-        const bool better = id == kTimeAttackBoard ? value < best : value > best;
-        if (!better) return;
-    }
-    scores[id] = score;
-    std::string text;
-    for (const auto& s : scores) text += s.first + "\t" + s.second + "\n";
-    if (kit::FileUtils::writeStringToFile(text, path)) {
-        kit::log("DesktopUtils: best %s on %s (%d decimals)", score.c_str(), id.c_str(), decimals);
-    } else {
-        kit::log("DesktopUtils: the leaderboard could not be written to %s", path.c_str());
-    }
+    LocalLeaderboard::submit(writablePath(kLeaderboardFile), id, score, decimals, "DesktopUtils");
 }
 
 void DesktopUtils::showRankView() {
-    const std::map<std::string, std::string> scores = readBestScores();
-    std::string message;
-    for (const auto& s : scores) {
-        if (!message.empty()) message += "\n";
-        message += boardName(s.first) + ": " + s.second +
-                   hostText(s.first == kTimeAttackBoard ? HostText::Seconds : HostText::Metres);
-    }
-    if (message.empty()) message = hostText(HostText::NoScores);
+    const std::string message = LocalLeaderboard::message(readBestScores());
     DialogRequest dialog;
     dialog.title = hostText(HostText::Leaderboard);
     dialog.message = message;

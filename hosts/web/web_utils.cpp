@@ -1,5 +1,6 @@
 #include "web_utils.h"
 
+#include "host_leaderboard.h"
 #include "host_texts.h"
 
 #include "Data/AdsData.h"
@@ -10,17 +11,13 @@
 
 #include <emscripten.h>
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 
 namespace skyhop {
 
-const char* const WebUtils::kLeaderboardFile = "leaderboard.txt";
+const char* const WebUtils::kLeaderboardFile = LocalLeaderboard::kFile;
 const char* const WebUtils::kShareFile = "share.txt";
-const char* const WebUtils::kTimeAttackBoard = "jp.qeld.skyHop.timeAttack100m";
+const char* const WebUtils::kTimeAttackBoard = LocalLeaderboard::kTimeAttackBoard;
 
 namespace {
 
@@ -28,44 +25,6 @@ constexpr double kToastSeconds = 2.0;
 
 std::string writablePath(const char* file) {
     return kit::FileUtils::getInstance()->getWritablePath() + file;
-}
-
-bool parseScore(const std::string& text, double* out) {
-    if (text.empty() || text[0] == ' ') return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
-
-// "id<TAB>score" lines; bad is set when a line does not read so.
-std::map<std::string, std::string> readBoardFile(const std::string& path, bool* bad) {
-    std::map<std::string, std::string> scores;
-    *bad = false;
-    if (!kit::FileUtils::getInstance()->isFileExist(path)) return scores;
-    std::istringstream in(kit::FileUtils::getInstance()->getStringFromFile(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        const size_t tab = line.find('\t');
-        double value = 0.0;
-        if (tab == 0 || tab == std::string::npos || !parseScore(line.substr(tab + 1), &value)) {
-            *bad = true;
-            continue;
-        }
-        scores[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return scores;
-}
-
-std::string boardName(const std::string& id) {
-    if (id == "jp.qeld.skyHop.score") return hostText(HostText::BoardNormal);
-    if (id == "jp.qeld.skyHop.scoreHard") return hostText(HostText::BoardHard);
-    if (id == WebUtils::kTimeAttackBoard) return hostText(HostText::BoardTime);
-    if (id == "jp.qeld.skyHop.totalScore") return hostText(HostText::BoardTotal);
-    return id;
 }
 
 AdsData* adsData() {
@@ -212,54 +171,16 @@ void WebUtils::sendAnalyticsEvent(const std::string& category, const std::string
 // --- leaderboard ---------------------------------------------------------------------------
 
 std::map<std::string, std::string> WebUtils::readBestScores() const {
-    bool bad = false;
-    return readBoardFile(writablePath(kLeaderboardFile), &bad);
+    std::string bad;
+    return LocalLeaderboard::read(writablePath(kLeaderboardFile), &bad);
 }
 
 void WebUtils::submitRankData(const std::string& id, const std::string& score, int decimals) {
-    double value = 0.0;
-    if (id.empty() || id.find_first_of("\t\n\r") != std::string::npos || !parseScore(score, &value)) {
-        kit::log("WebUtils: leaderboard entry refused: \"%s\" \"%s\"", id.c_str(), score.c_str());
-        return;
-    }
-    const std::string path = writablePath(kLeaderboardFile);
-    bool bad = false;
-    std::map<std::string, std::string> scores = readBoardFile(path, &bad);
-    if (bad) {
-        // Never write over what we cannot read: keep it aside and start a new file.
-        std::string aside;
-        if (!kit::FileUtils::moveFileAside(path, &aside)) {
-            kit::log("WebUtils: %s cannot be read and cannot be moved aside; score not kept", path.c_str());
-            return;
-        }
-        kit::log("WebUtils: cannot read %s; kept it as %s", path.c_str(), aside.c_str());
-        scores.clear();
-    }
-    auto it = scores.find(id);
-    if (it != scores.end()) {
-        double best = 0.0;
-        parseScore(it->second, &best);
-        const bool better = id == kTimeAttackBoard ? value < best : value > best;
-        if (!better) return;
-    }
-    scores[id] = score;
-    std::string text;
-    for (const auto& s : scores) text += s.first + "\t" + s.second + "\n";
-    if (kit::FileUtils::writeStringToFile(text, path)) {
-        kit::log("WebUtils: best %s on %s (%d decimals)", score.c_str(), id.c_str(), decimals);
-    } else {
-        kit::log("WebUtils: the leaderboard could not be written to %s", path.c_str());
-    }
+    LocalLeaderboard::submit(writablePath(kLeaderboardFile), id, score, decimals, "WebUtils");
 }
 
 void WebUtils::showRankView() {
-    std::string message;
-    for (const auto& s : readBestScores()) {
-        if (!message.empty()) message += "\n";
-        message += boardName(s.first) + ": " + s.second +
-                   hostText(s.first == kTimeAttackBoard ? HostText::Seconds : HostText::Metres);
-    }
-    if (message.empty()) message = hostText(HostText::NoScores);
+    const std::string message = LocalLeaderboard::message(readBestScores());
     DialogRequest dialog;
     dialog.title = hostText(HostText::Leaderboard);
     dialog.message = message;
