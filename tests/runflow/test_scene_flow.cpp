@@ -124,9 +124,10 @@ TEST_F(RunFlowTest, BuildsEveryChildWithItsTagZOrderAndBackPointers) {
 
 TEST_F(RunFlowTest, AFailedBuildLeavesNoSharedInstance) {
     startScene(kGameModeNormal, false);
-    // Without its sprite sheets (and no files to read them from) the scene cannot be built.
+    // Without the score's pictures (and no file to read them from) the score label cannot be
+    // made, nor the scene around it. (A missing frame elsewhere is an assertion in debug builds.)
     kit::FileUtils::getInstance()->setResourceRoot("/nonexistent");
-    kit::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    kit::SpriteFrameCache::getInstance()->removeSpriteFrameByName("score_std_0.png");
     EXPECT_EQ(PLXGameScene::createSharedInstance(), nullptr);
     EXPECT_EQ(PLXGameScene::sharedInstance(), nullptr);
     test_support::loadGameSheets("en");
