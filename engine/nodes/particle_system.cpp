@@ -233,23 +233,31 @@ float ParticleSystem::random11() {
     return std::uniform_real_distribution<float>(-1.f, 1.f)(rng_);
 }
 
+Color4F ParticleSystem::variedColor(const Color4F& base, const Color4F& var) {
+    const float a = random11();
+    const float b = random11();
+    const float g = random11();
+    const float r = random11();
+    return Color4F(clamp01(base.r + var.r * r), clamp01(base.g + var.g * g), clamp01(base.b + var.b * b),
+                   clamp01(base.a + var.a * a));
+}
+
 void ParticleSystem::addParticle() {
     Particle p;
     p.timeToLive = std::max(0.f, life_ + lifeVar_ * random11());
-    p.pos = Vec2(sourcePosition_.x + posVar_.x * random11(), sourcePosition_.y + posVar_.y * random11());
+    // Each draw is a statement of its own: the arguments of one call are evaluated in no set order
+    // (x86-64's compilers take the last first, ARM's the first), and the same seed must give the
+    // same particles on every ABI. The order is the one the pictures were made with: last first.
+    const float posY = random11();
+    const float posX = random11();
+    p.pos = Vec2(sourcePosition_.x + posVar_.x * posX, sourcePosition_.y + posVar_.y * posY);
     if (positionType_ != PositionType::Grouped) {
         // The node's origin in world space (Relative: in the parent's space) at birth.
         p.startWorld = positionType_ == PositionType::Free ? nodeToWorldTransform().apply(Vec2())
                                                            : nodeToParentTransform().apply(Vec2());
     }
-    const Color4F s(clamp01(startColor_.r + startColorVar_.r * random11()),
-                    clamp01(startColor_.g + startColorVar_.g * random11()),
-                    clamp01(startColor_.b + startColorVar_.b * random11()),
-                    clamp01(startColor_.a + startColorVar_.a * random11()));
-    const Color4F e(clamp01(endColor_.r + endColorVar_.r * random11()),
-                    clamp01(endColor_.g + endColorVar_.g * random11()),
-                    clamp01(endColor_.b + endColorVar_.b * random11()),
-                    clamp01(endColor_.a + endColorVar_.a * random11()));
+    const Color4F s = variedColor(startColor_, startColorVar_);
+    const Color4F e = variedColor(endColor_, endColorVar_);
     p.color = s;
     const float inv = p.timeToLive > 0.f ? 1.f / p.timeToLive : 0.f;
     p.deltaColor = Color4F((e.r - s.r) * inv, (e.g - s.g) * inv, (e.b - s.b) * inv, (e.a - s.a) * inv);

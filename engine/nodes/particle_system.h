@@ -160,6 +160,7 @@ private:
     };
     void addParticle();
     float random11();  // uniform in [-1, 1]
+    Color4F variedColor(const Color4F& base, const Color4F& var);  // base + var * random11() per channel
     bool loadTexture(const std::string& name, const std::string& dir);
 
     std::vector<Particle> particles_;
