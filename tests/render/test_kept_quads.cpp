@@ -42,7 +42,8 @@ protected:
         Director::getInstance()->setContentScaleFactor(2.f);
         const auto px = testimg::solid(16, 8, 255, 255, 255, 255);
         texture = Texture2D::createWithPixels(px.data(), 16, 8, true);
-        other = Texture2D::createWithPixels(px.data(), 32, 32, true);
+        const auto larger = testimg::solid(32, 32, 255, 255, 255, 255);  // its own pixels: 32 x 32 of them
+        other = Texture2D::createWithPixels(larger.data(), 32, 32, true);
         sprite = Sprite::createWithTexture(texture, Rect(0, 0, 4, 4));
         ASSERT_NE(sprite, nullptr);
         sprite->setPosition(10.f, 20.f);
