@@ -15,6 +15,7 @@
 #include "core/notification_center.h"
 #include "nodes/sprite_frame_cache.h"
 #include "platform/file_utils.h"
+#include "render/texture_cache.h"
 
 #include <string>
 #include <vector>
@@ -88,11 +89,12 @@ bool GameApp::applicationDidFinishLaunching() {
     AppData::sharedInstance()->loadData();
     // 8. The sound effects.
     PLXMainManager::getSoundManager()->preloadSound();
-    // 9. The sheets in their order (their pictures decoded side by side, or taken as the asset
-    //    check decoded them); a sheet that cannot be read leaves its pictures out and the game
-    //    still starts.
+    // 9. The sheets in their order; a sheet that cannot be read leaves its pictures out and the
+    //    game still starts. The title's pictures are decoded side by side (or taken as the asset
+    //    check decoded them) and uploaded now; the others, and the skeletons' pages, are decoded on
+    //    worker threads while the title shows and uploaded between frames.
     GameAssets::handOverCheckedPictures();
-    std::vector<kit::SpriteFrameCache::SheetFiles> sheets;
+    std::vector<kit::SpriteFrameCache::SheetFiles> titleSheets, laterSheets;
     for (const auto& sheet : GameAssets::kSheets) {
         const char* plist = LocalizedString(sheet.plistKey, nullptr);
         const char* texture = LocalizedString(sheet.textureKey, nullptr);
@@ -102,11 +104,16 @@ bool GameApp::applicationDidFinishLaunching() {
                      sheet.plistKey, sheet.textureKey);
             continue;
         }
-        sheets.push_back({plist, texture});
+        (sheet.title ? titleSheets : laterSheets).push_back({plist, texture});
     }
-    const std::vector<bool> added = kit::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets);
-    for (size_t i = 0; i < sheets.size(); ++i)
-        if (!added[i]) kit::log("GameApp: the sprite sheet %s could not be read", sheets[i].plist.c_str());
+    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
+    for (const bool later : {false, true}) {
+        const std::vector<kit::SpriteFrameCache::SheetFiles>& sheets = later ? laterSheets : titleSheets;
+        const std::vector<bool> added = frames->addSpriteFramesWithFiles(sheets, later);
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (!added[i]) kit::log("GameApp: the sprite sheet %s could not be read", sheets[i].plist.c_str());
+    }
+    kit::TextureCache::getInstance()->addImagesDecodedLater(GameAssets::skeletonPages());
     // 10. The title is the first scene, without a transition.
     PLXTopScene* scene = PLXTopScene::create();
     if (!scene) return false;

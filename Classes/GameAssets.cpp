@@ -11,6 +11,7 @@
 #include "platform/file_utils.h"
 #include "platform/image.h"
 #include "platform/plist.h"
+#include "platform/png_check.h"
 #include "render/texture2d.h"
 #include "render/texture_cache.h"
 #include "skeleton/atlas.h"
@@ -37,15 +38,43 @@ const char* const kBannerStartSkeleton = "game_title_start.json";
 const char* const kBannerClearSkeleton = "game_title_clear.json";
 const char* const kBannerGameoverSkeleton = "game_title_gameover.json";
 
+// The title shows the buttons and icons (cmm) and its name and notice (game 1); the walls (game 2),
+// the sky (game 3) and the field's pieces and digits (std) are first needed after it.
 const SheetKeys kSheets[5] = {
-    {"FILE_CMM_PARTS_1_PLIST", "FILE_CMM_PARTS_1_PNG"},
-    {"FILE_GAME_PARTS_1_PLIST", "FILE_GAME_PARTS_1_PNG"},
-    {"FILE_GAME_PARTS_2_PLIST", "FILE_GAME_PARTS_2_PNG"},
-    {"FILE_GAME_PARTS_3_PLIST", "FILE_GAME_PARTS_3_PNG"},
-    {"FILE_STD_PARTS_1_PLIST", "FILE_STD_PARTS_1_PNG"},
+    {"FILE_CMM_PARTS_1_PLIST", "FILE_CMM_PARTS_1_PNG", true},
+    {"FILE_GAME_PARTS_1_PLIST", "FILE_GAME_PARTS_1_PNG", true},
+    {"FILE_GAME_PARTS_2_PLIST", "FILE_GAME_PARTS_2_PNG", false},
+    {"FILE_GAME_PARTS_3_PLIST", "FILE_GAME_PARTS_3_PNG", false},
+    {"FILE_STD_PARTS_1_PLIST", "FILE_STD_PARTS_1_PNG", false},
 };
 
 void useAssetFolders() { kit::FileUtils::getInstance()->setSearchResolutionsOrder({"hd"}); }
+
+namespace {
+
+const char* const kSkeletonAtlases[] = {kPlayerAtlas, kEnemyAtlas, kBannerAtlas};
+
+// The page of an atlas as the skeleton cache looks for it: beside the atlas first.
+std::string pageOf(const char* atlasFile, const kit::Atlas& atlas) {
+    const std::string atlasPath = kit::FileUtils::getInstance()->fullPathForFilename(atlasFile);
+    const std::string folder = atlasPath.substr(0, atlasPath.find_last_of('/') + 1);
+    const std::string besides = folder + atlas.getPageName();
+    return kit::FileUtils::getInstance()->isFileExist(besides) ? besides : atlas.getPageName();
+}
+
+}  // namespace
+
+std::vector<kit::TextureCache::ImageFile> skeletonPages() {
+    std::vector<kit::TextureCache::ImageFile> pages;
+    for (const char* atlasFile : kSkeletonAtlases) {
+        std::string text, reason, error;
+        kit::Atlas atlas;
+        if (!kit::FileUtils::getInstance()->readFile(atlasFile, kit::FileUtils::kMaxTextBytes, &text, &reason)) continue;
+        if (!atlas.parse(text, &error)) continue;
+        pages.push_back({pageOf(atlasFile, atlas), atlas.isPremultiplied()});
+    }
+    return pages;
+}
 
 namespace {
 
@@ -56,6 +85,7 @@ std::vector<kit::Texture2D::FilePicture> g_checked;
 struct Check {
     std::string* file;
     std::string* fault;
+    bool decodeTitlePictures = true;
     // Each picture is decoded once, by full path; the sheets' side by side.
     struct Decoded {
         std::future<kit::Texture2D::FilePicture> pending;
@@ -103,6 +133,26 @@ struct Check {
             d.picture = decode(std::move(bytes));
             d.ready = true;
         }
+    }
+
+    // A picture the game decodes later: read whole and its structure checked now (a picture that
+    // is not a PNG is decoded whole, as there is no cheaper check of it).
+    bool wholePicture(const std::string& name, bool premultipliedFile) {
+        const std::string full = kit::FileUtils::getInstance()->fullPathForFilename(name);
+        if (!full.empty() && decoded.count(full)) return picture(name, premultipliedFile);
+        std::string bytes;
+        if (!read(name, kit::FileUtils::kMaxImageBytes, &bytes)) return false;
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        if (!kit::isPngData(data, bytes.size())) {
+            launch(full, std::move(bytes), premultipliedFile);
+            return picture(name, premultipliedFile);
+        }
+        std::string what;
+        if (!kit::checkPngWhole(data, bytes.size(), &what)) return fail(name, "the picture cannot be decoded whole: " + what);
+        int width = 0, height = 0;
+        if (!kit::Image::readImageSize(data, bytes.size(), &width, &height) || width <= 0 || height <= 0)
+            return fail(name, "the picture's size cannot be read");
+        return true;
     }
 
     bool picture(const std::string& name, bool premultipliedFile) {
@@ -174,7 +224,7 @@ struct Check {
             parsed[i].read = kit::FileUtils::getInstance()->readFile(plist, kit::FileUtils::kMaxTextBytes, &text, &reason);
             if (!parsed[i].read) continue;
             if (!kit::parseSpriteSheet(text.data(), text.size(), &parsed[i].sheet, &parsed[i].error)) continue;
-            if (!parsed[i].sheet.frames.empty())
+            if (!parsed[i].sheet.frames.empty() && kSheets[i].title && decodeTitlePictures)
                 startPicture(LocalizedString(kSheets[i].textureKey, nullptr), parsed[i].sheet.premultipliedAlpha);
         }
         for (size_t i = 0; i < kCount; ++i) {
@@ -183,7 +233,11 @@ struct Check {
             if (!parsed[i].read && !read(plist, kit::FileUtils::kMaxTextBytes, &text)) return false;
             if (!parsed[i].error.empty()) return fail(plist, parsed[i].error);
             if (parsed[i].sheet.frames.empty()) return fail(plist, "the sheet holds no frame");
-            if (!picture(LocalizedString(kSheets[i].textureKey, nullptr), parsed[i].sheet.premultipliedAlpha)) return false;
+            const char* texture = LocalizedString(kSheets[i].textureKey, nullptr);
+            const bool premultiplied = parsed[i].sheet.premultipliedAlpha;
+            if (!(kSheets[i].title && decodeTitlePictures ? picture(texture, premultiplied)
+                                                          : wholePicture(texture, premultiplied)))
+                return false;
         }
         return true;
     }
@@ -207,13 +261,9 @@ struct Check {
         if (!read(atlasFile, kit::FileUtils::kMaxTextBytes, &text)) return false;
         auto atlas = std::make_shared<kit::Atlas>();
         if (!atlas->parse(text, &error)) return fail(atlasFile, error);
-        // The page is looked for beside the atlas first, as the skeleton cache does.
-        const std::string atlasPath = kit::FileUtils::getInstance()->fullPathForFilename(atlasFile);
-        const std::string folder = atlasPath.substr(0, atlasPath.find_last_of('/') + 1);
-        const std::string besides = folder + atlas->getPageName();
-        if (!picture(kit::FileUtils::getInstance()->isFileExist(besides) ? besides : atlas->getPageName(),
-                     atlas->isPremultiplied()))
-            return false;
+        // The page is looked for beside the atlas first, as the skeleton cache does; it is first
+        // drawn in a run, so it is decoded then.
+        if (!wholePicture(pageOf(atlasFile, *atlas), atlas->isPremultiplied())) return false;
         if (!read(json, kit::FileUtils::kMaxTextBytes, &text)) return false;
         if (!kit::SkeletonJson::read(text, 1.f, atlas, &error)) return fail(json, error);
         return true;
@@ -227,14 +277,14 @@ struct Check {
         // Its page picture, beside the font as the label looks for it.
         const std::string fontPath = kit::FileUtils::getInstance()->fullPathForFilename(kVersionFont);
         const std::string page = fontPath.substr(0, fontPath.find_last_of('/') + 1) + parsed.pageFile;
-        return picture(page, false);
+        return decodeTitlePictures ? picture(page, false) : wholePicture(page, false);  // the title shows it
     }
 };
 
 }  // namespace
 
-bool findBrokenEssentialAsset(std::string* file, std::string* fault) {
-    Check c{file, fault, {}};
+bool findBrokenEssentialAsset(std::string* file, std::string* fault, bool decodeTitlePictures) {
+    Check c{file, fault, decodeTitlePictures, {}};
     // The language file first: it names the sheets.
     const bool sound = c.languageFile() && c.sheets() && c.wallShapes() && c.skeleton(kPlayerSkeleton, kPlayerAtlas) &&
                        c.skeleton(kEnemySkeleton, kEnemyAtlas) && c.skeleton(kBannerStartSkeleton, kBannerAtlas) &&

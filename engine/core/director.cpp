@@ -10,6 +10,7 @@
 #include "nodes/scene.h"
 #include "nodes/transition_scene.h"
 #include "render/renderer.h"
+#include "render/texture_cache.h"
 
 namespace kit {
 
@@ -129,6 +130,7 @@ void Director::computeDeltaTime() {
 
 void Director::mainLoop() {
     if (!animating_) {
+        TextureCache::getInstance()->uploadDecoded();
         AutoreleasePool::frame()->clear();
         return;
     }
@@ -145,6 +147,8 @@ void Director::mainLoop() {
     if (runningScene_) runningScene_->visit(renderer, AffineTransform::translation(0.f, view_->getHostStripPoints()));
     renderer->endFrame();
     view_->swapBuffers();
+    // Pictures decoded on worker threads meanwhile go up between frames, one a frame.
+    TextureCache::getInstance()->uploadDecoded();
 
     if (displayStats_) {
         ++framesSinceStats_;

@@ -90,7 +90,7 @@ bool SpriteFrameCache::addSheet(const std::string& plist, const std::string* tex
     return addSpriteFramesWithFiles({{plist, textureFile ? *textureFile : std::string()}}).front();
 }
 
-std::vector<bool> SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<SheetFiles>& sheets) {
+std::vector<bool> SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<SheetFiles>& sheets, bool decodeLater) {
     std::vector<bool> ok(sheets.size(), false);
     std::vector<PendingSheet> pending(sheets.size());
     std::vector<bool> toLoad(sheets.size(), false);
@@ -105,7 +105,8 @@ std::vector<bool> SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<S
         toLoad[i] = true;
         textures.push_back({pending[i].textureName, pending[i].sheet.premultipliedAlpha});
     }
-    const std::vector<Texture2D*> loaded = TextureCache::getInstance()->addImages(textures);
+    TextureCache* cache = TextureCache::getInstance();
+    const std::vector<Texture2D*> loaded = decodeLater ? cache->addImagesDecodedLater(textures) : cache->addImages(textures);
     size_t next = 0;
     for (size_t i = 0; i < sheets.size(); ++i) {
         if (!toLoad[i]) continue;

@@ -32,7 +32,9 @@ public:
     /// Adds several sheets, with the same result as adding them one after another in this order
     /// (a later sheet's frame replaces an earlier one), but with their pictures decoded side by
     /// side (TextureCache::addImages). One result per sheet, as addSpriteFramesWithFile gives it.
-    std::vector<bool> addSpriteFramesWithFiles(const std::vector<SheetFiles>& sheets);
+    /// With decodeLater, the sheets' frames are added at once but their pictures are decoded on
+    /// worker threads and uploaded between frames (TextureCache::addImagesDecodedLater).
+    std::vector<bool> addSpriteFramesWithFiles(const std::vector<SheetFiles>& sheets, bool decodeLater = false);
     /// Adds (or replaces) one frame.
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     /// The frame of name, or null (logged once per name).

@@ -8,6 +8,11 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace kit {
 namespace {
@@ -18,6 +23,15 @@ std::vector<Texture2D*>& registry() {
 }
 
 }  // namespace
+
+// A decode on a thread of its own. The thread holds its own reference, so a texture dropped (or a
+// program ending) before the decode is done does not wait for it.
+struct Texture2D::PendingDecode {
+    std::mutex mutex;
+    std::condition_variable decoded;
+    bool done = false;
+    FilePicture picture;
+};
 
 Texture2D::Texture2D() { registry().push_back(this); }
 
@@ -99,6 +113,59 @@ Texture2D* Texture2D::createWithFile(const std::string& fullPath, bool premultip
     return createWithPicture(readPicture(fullPath, data, premultipliedFile, Renderer::getInstance()->hasContext()));
 }
 
+Texture2D* Texture2D::createDecodingLater(const std::string& fullPath, std::vector<uint8_t> bytes,
+                                          bool premultipliedFile) {
+    if (!Renderer::getInstance()->hasContext()) return createWithPicture(readPicture(fullPath, bytes, premultipliedFile, false));
+    FilePicture header = readPicture(fullPath, bytes, premultipliedFile, false);
+    if (header.width <= 0) return createWithPicture(std::move(header));  // logged there
+    auto pending = std::make_shared<PendingDecode>();
+    try {
+        std::thread([pending, fullPath, premultipliedFile, data = std::move(bytes)] {
+            FilePicture picture = readPicture(fullPath, data, premultipliedFile, true);
+            std::lock_guard<std::mutex> lock(pending->mutex);
+            pending->picture = std::move(picture);
+            pending->done = true;
+            pending->decoded.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the first bind decodes the file, as for a texture read without a context.
+        pending.reset();
+    }
+    Texture2D* t = createWithPicture(std::move(header));
+    if (t) t->pending_ = std::move(pending);
+    return t;
+}
+
+bool Texture2D::isDecodeDone() const {
+    if (!pending_) return false;
+    std::lock_guard<std::mutex> lock(pending_->mutex);
+    return pending_->done;
+}
+
+bool Texture2D::finishDecode(bool wait) {
+    if (!pending_) return false;
+    FilePicture picture;
+    {
+        std::unique_lock<std::mutex> lock(pending_->mutex);
+        if (!pending_->done) {
+            if (!wait) return false;
+            const auto start = std::chrono::steady_clock::now();
+            pending_->decoded.wait(lock, [this] { return pending_->done; });
+            log("Texture2D: %s was needed before its pixels were decoded: waited %.1f ms for the rest of the decode",
+                path_.c_str(), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        picture = std::move(pending_->picture);
+    }
+    pending_.reset();
+    if (picture.pixels.isEmpty() || picture.width != width_ || picture.height != height_) {
+        log("Texture2D: cannot decode %s", path_.c_str());
+        failed_ = true;
+        return true;
+    }
+    upload(picture.pixels.getData());
+    return true;
+}
+
 Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int pixelsWide, int pixelsHigh,
                                        bool premultiplied) {
     if (!rgba || pixelsWide <= 0 || pixelsHigh <= 0) return nullptr;
@@ -141,6 +208,11 @@ unsigned int Texture2D::ensureUploaded() const {
     Renderer* r = Renderer::getInstance();
     if (!r->hasContext()) return 0;
     if (name_ && generation_ == r->getContextGeneration()) return name_;
+    if (pending_) {
+        // Drawn before its pixels were uploaded between frames: they are taken now.
+        const_cast<Texture2D*>(this)->finishDecode(true);
+        return getName();
+    }
     if (fromTarget_ || failed_) return 0;  // a target makes its own name; a bad file stays bad
     const_cast<Texture2D*>(this)->reload();
     return getName();
@@ -149,6 +221,7 @@ unsigned int Texture2D::ensureUploaded() const {
 bool Texture2D::reload() {
     Renderer* r = Renderer::getInstance();
     if (!r->hasContext() || fromTarget_) return false;
+    if (pending_) return finishDecode(true) && getName() != 0;
     if (!path_.empty()) {
         const FilePicture p = readPicture(path_, image_io::readFile(path_), filePremultiplied_, true);
         if (p.pixels.isEmpty() || p.width != width_ || p.height != height_) {

@@ -10,6 +10,7 @@
 #include "platform/image.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,22 @@ public:
     /// The texture of a prepared picture (uploaded when there is a context and pixels); null if
     /// it is no picture. Logs what readPicture found wrong. GL thread.
     static Texture2D* createWithPicture(FilePicture&& picture);
+    /// A texture of a picture file whose pixels are decoded on a worker thread of its own (the
+    /// file's bytes given, read already): its size is known at once (from the header), its pixels
+    /// are uploaded by finishDecode() once decoded, or at the first bind, which then waits for
+    /// the decode that remains (and logs how long). Without a context only the header is read,
+    /// as createWithFile does. Null if bytes are not a picture. GL thread.
+    static Texture2D* createDecodingLater(const std::string& fullPath, std::vector<uint8_t> bytes,
+                                          bool premultipliedFile = false);
+    /// Whether the pixels are still being decoded (or decoded and not uploaded yet).
+    bool isDecodePending() const { return pending_ != nullptr; }
+    /// Whether a pending decode has finished (its pixels wait for their upload).
+    bool isDecodeDone() const;
+    /// Uploads the pixels of a pending decode: at once when they are decoded, else when wait is
+    /// set after waiting for them (else nothing). True when the decode is no longer pending
+    /// (uploaded, or found undecodable and logged). GL thread.
+    bool finishDecode(bool wait);
+
     /// A texture of RGBA8888 pixels, rows from the top; the pixels are kept for reloads.
     static Texture2D* createWithPixels(const uint8_t* rgba, int pixelsWide, int pixelsHigh,
                                        bool premultiplied);
@@ -99,6 +116,7 @@ protected:
 private:
     bool upload(const uint8_t* rgba) const;
     void applyFilter() const;
+    struct PendingDecode;
 
     std::string path_;
     std::vector<uint8_t> pixels_;  // kept for pixel textures only
@@ -110,6 +128,7 @@ private:
     mutable unsigned int name_ = 0;
     mutable unsigned generation_ = 0;  // of the context name_ belongs to
     mutable bool failed_ = false;      // a file that could not be decoded is not retried every frame
+    std::shared_ptr<PendingDecode> pending_;  // shared with the thread that decodes it
 };
 
 }  // namespace kit

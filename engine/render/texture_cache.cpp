@@ -143,6 +143,63 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<ImageFile>& fi
     return out;
 }
 
+std::vector<Texture2D*> TextureCache::addImagesDecodedLater(const std::vector<ImageFile>& files) {
+    if (!Renderer::getInstance()->hasContext()) return addImages(files);
+    std::vector<Texture2D*> out(files.size(), nullptr);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string full = resolve(files[i].name);
+        if (full.empty()) {
+            log("TextureCache: %s not found", files[i].name.c_str());
+            continue;
+        }
+        if (Texture2D* t = cached(full, files[i].premultipliedFile)) {
+            out[i] = t;
+            continue;
+        }
+        Texture2D::FilePicture picture;
+        if (takePrepared(full, files[i].premultipliedFile, &picture)) {
+            out[i] = insert(full, Texture2D::createWithPicture(std::move(picture)));  // decoded already
+            continue;
+        }
+        out[i] = insert(full, Texture2D::createDecodingLater(full, image_io::readFile(full), files[i].premultipliedFile));
+        if (out[i] && out[i]->isDecodePending()) decoding_.push_back(out[i]);
+    }
+    return out;
+}
+
+bool TextureCache::uploadDecoded() {
+    for (auto it = decoding_.begin(); it != decoding_.end();) {
+        Texture2D* t = *it;
+        if (!t->isDecodePending()) {
+            it = decoding_.erase(it);  // drawn already (and uploaded then)
+            continue;
+        }
+        if (t->isDecodeDone()) {
+            t->finishDecode(false);
+            decoding_.erase(it);
+            return true;
+        }
+        ++it;
+    }
+    return false;
+}
+
+void TextureCache::uploadAllDecoded() {
+    std::vector<Texture2D*> all;
+    all.swap(decoding_);
+    for (Texture2D* t : all) t->finishDecode(true);
+}
+
+size_t TextureCache::getDecodingCount() const {
+    size_t n = 0;
+    for (const Texture2D* t : decoding_) n += t->isDecodePending() ? 1 : 0;
+    return n;
+}
+
+void TextureCache::forgetDecoding(const Texture2D* texture) {
+    decoding_.erase(std::remove(decoding_.begin(), decoding_.end(), texture), decoding_.end());
+}
+
 size_t TextureCache::getTotalBytes() const {
     size_t bytes = 0;
     for (const auto& kv : textures_) bytes += kv.second->getMemoryBytes();
@@ -163,6 +220,7 @@ void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {
         if (it->second == texture) {
             textures_.erase(it);
+            forgetDecoding(texture);
             texture->release();
             return;
         }
@@ -175,12 +233,14 @@ void TextureCache::removeTextureForKey(const std::string& nameOrPath) {
     if (it == textures_.end()) return;
     Texture2D* t = it->second;
     textures_.erase(it);
+    forgetDecoding(t);
     t->release();
 }
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->getReferenceCount() == 1) {
+            forgetDecoding(it->second);
             it->second->release();
             it = textures_.erase(it);
         } else {
@@ -195,6 +255,7 @@ void TextureCache::reloadAllTextures() {
 
 void TextureCache::purge() {
     prepared_.clear();
+    decoding_.clear();
     auto all = std::move(textures_);
     textures_.clear();
     for (auto& kv : all) kv.second->release();

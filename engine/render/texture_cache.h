@@ -31,6 +31,18 @@ public:
     /// threads where threads can be made. Every upload happens on this (the GL) thread, in
     /// the order given. One entry per file (null where addImage would give null).
     std::vector<Texture2D*> addImages(const std::vector<ImageFile>& files);
+    /// The textures of several files as addImages gives them (sizes known at once), but with
+    /// their pixels left to decode on worker threads while the program goes on: uploadDecoded()
+    /// uploads them between frames as they come, and a texture drawn before then waits for the
+    /// decode that remains (logged). Without a context it is addImages (headers only).
+    std::vector<Texture2D*> addImagesDecodedLater(const std::vector<ImageFile>& files);
+    /// Uploads the first texture of addImagesDecodedLater whose pixels are decoded: one a call,
+    /// so a frame pays for one upload at most. GL thread, between frames. True when one was.
+    bool uploadDecoded();
+    /// Waits for every decode of addImagesDecodedLater and uploads them all. GL thread.
+    void uploadAllDecoded();
+    /// Textures of addImagesDecodedLater whose pixels are not uploaded yet.
+    size_t getDecodingCount() const;
     /// A picture decoded ahead of its first load (on any thread, handed over here on the GL
     /// thread, e.g. by a start-up check that had to decode it anyway): the next addImage or
     /// addImages of its full path, asked for with the same premultipliedFile, makes the texture
@@ -68,6 +80,8 @@ private:
     bool takePrepared(const std::string& fullPath, bool premultipliedFile, Texture2D::FilePicture* out);
     std::map<std::string, Texture2D*> textures_;
     std::map<std::string, Texture2D::FilePicture> prepared_;
+    std::vector<Texture2D*> decoding_;  // in the order asked for; held by textures_
+    void forgetDecoding(const Texture2D* texture);
 };
 
 }  // namespace kit

@@ -842,7 +842,11 @@ int Program::run(double startedAt) {
     // files, the text table or the shape cache until the game starts).
     GameAssets::useAssetFolders();
     std::string brokenFile, fault;
-    std::future<bool> broken = std::async(std::launch::async, [&] { return GameAssets::findBrokenEssentialAsset(&brokenFile, &fault); });
+    // Undrawn, no picture is ever decoded: the check only reads them whole.
+    const bool decode = !opts_.noDraw;
+    std::future<bool> broken = std::async(std::launch::async, [&] {
+        return GameAssets::findBrokenEssentialAsset(&brokenFile, &fault, decode);
+    });
     const bool viewOpened = openView();
     if (broken.get()) {
         std::fprintf(stderr, "skyhop: the game asset %s is broken: %s\n", brokenFile.c_str(), fault.c_str());
@@ -865,6 +869,18 @@ int Program::run(double startedAt) {
 }
 
 }  // namespace
+
+void endProcess(int status) {
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    std::exit(status);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    std::exit(status);
+#endif
+#endif
+    std::_Exit(status);
+}
 
 bool hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {

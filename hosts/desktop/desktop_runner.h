@@ -19,4 +19,11 @@ bool hasDisplay();
 /// Runs the program with its command line; returns the exit status.
 int runDesktop(int argc, char** argv);
 
+/// Ends the process with status once runDesktop has returned: standard output and error are
+/// flushed, and the libraries' own teardown at exit (the GL driver's threads joined, its
+/// compiler's tables freed) is skipped, since the program wrote and closed everything it writes
+/// before its last frame was done. Under a sanitizer the ordinary exit runs (its checks run at
+/// exit).
+[[noreturn]] void endProcess(int status);
+
 }  // namespace skyhop

@@ -17,5 +17,5 @@ int main(int argc, char** argv) {
     kit::FileUtils::getInstance()->setResourceRoot(env.resourceRoot);
     kit::FileUtils::getInstance()->setWritablePath(env.writablePath);
     if (env.silentAudio) kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
-    return skyhop::runDesktop(argc, argv);
+    skyhop::endProcess(skyhop::runDesktop(argc, argv));
 }

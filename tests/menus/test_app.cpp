@@ -10,8 +10,11 @@
 #include "views/offscreen_view.h"
 #include "render/renderer.h"
 #include "param_names.h"
+#include "render/texture2d.h"
+#include "nodes/sprite_frame.h"
 
 #include <cmath>
+#include <set>
 
 namespace menus_test {
 namespace {
@@ -53,6 +56,73 @@ TEST_F(App, StartUpSetsTheEngineUpLoadsTheRecordsAndRunsTheTitle) {
     // The title runs at once, without a cross-fade.
     EXPECT_NE(runningAs<PLXTopScene>(), nullptr);
     EXPECT_EQ(analyticsScenes(), std::vector<std::string>{"TopView"});
+}
+
+// The pictures of start-up: the title's sheets are decoded and uploaded before its first frame,
+// the others (and the skeletons' pages) are decoded while it shows and uploaded between frames.
+// A frame draws only pictures that are up by its end (one drawn early is taken at once), so every
+// screen on the way into a run shows its pictures in the frame that first shows it.
+TEST_F(App, TheTitleComesBeforeThePlaySheetsAndEveryScreenFindsItsPicturesUp) {
+    kit::OffscreenView* offscreen = kit::OffscreenView::create(160, 284);
+    ASSERT_NE(offscreen, nullptr) << "EGL surfaceless context (Mesa) is required";
+    start(offscreen);
+    kit::SpriteFrameCache* frames = kit::SpriteFrameCache::getInstance();
+    auto textureOf = [frames](const char* name) -> kit::Texture2D* {
+        kit::SpriteFrame* f = frames->getSpriteFrameByName(name);
+        return f ? f->getTexture() : nullptr;
+    };
+    for (const char* name : {"top_bg.png", "top_title.png", "cmm_btn_start_u.png"}) {
+        ASSERT_NE(textureOf(name), nullptr) << name;
+        EXPECT_NE(textureOf(name)->getName(), 0u) << name << ": the title's sheets are up before its first frame";
+        EXPECT_FALSE(textureOf(name)->isDecodePending()) << name;
+    }
+    std::set<const kit::Texture2D*> later;
+    for (const char* name : {"game_wall1.png", "game_bg_gradation.png", "score_std_0.png"}) {
+        kit::Texture2D* t = textureOf(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_GT(t->getPixelsWide(), 0) << name << ": the size is known at once";
+        EXPECT_TRUE(t->isDecodePending()) << name << ": decoded while the title shows";
+        EXPECT_EQ(t->getName(), 0u) << name << ": nothing is uploaded before the first frame but the title's";
+        later.insert(t);
+    }
+    kit::Texture2D* banners = kit::TextureCache::getInstance()->getTextureForKey("game_title.png");
+    ASSERT_NE(banners, nullptr) << "the banners' page is asked for ahead of the first run";
+    EXPECT_TRUE(banners->isDecodePending());
+    later.insert(banners);
+
+    // Frames, each checked: what it drew is up, and the title draws none of the later pictures.
+    kit::Renderer* renderer = kit::Renderer::getInstance();
+    std::vector<kit::Renderer::CapturedPiece> pieces;
+    auto checkedFrames = [&](int n, const char* where) {
+        for (int i = 0; i < n; ++i) {
+            pieces.clear();
+            renderer->setCapture(&pieces);
+            frame();
+            renderer->setCapture(nullptr);
+            const bool title = runningAs<PLXTopScene>() != nullptr;
+            for (const auto& piece : pieces) {
+                if (!piece.texture) continue;
+                EXPECT_NE(piece.texture->getName(), 0u) << where << ": " << piece.texture->getPath() << " drawn, not up";
+                if (title) {
+                    EXPECT_EQ(later.count(piece.texture), 0u) << "the title drew " << piece.texture->getPath();
+                }
+            }
+        }
+    };
+    checkedFrames(30, "title");
+    tap(items(layer<PLXTopLayer>()).at(0));
+    checkedFrames(20, "mode select");
+    ASSERT_NE(runningAs<PLXModeScene>(), nullptr);
+    tap(itemTagged(layer<PLXModeLayer>(), PLXModeLayer::kTagNormal));
+    checkedFrames(20, "how-to");
+    ASSERT_NE(runningAs<PLXHowtoScene>(), nullptr);
+    tap(items(layer<PLXHowtoLayer>()).at(0));
+    checkedFrames(40, "play");
+    ASSERT_NE(runningAs<PLXGameScene>(), nullptr);
+    // What the run has not drawn yet goes up as its decode ends (here: all at once).
+    kit::TextureCache::getInstance()->uploadAllDecoded();
+    EXPECT_EQ(kit::TextureCache::getInstance()->getDecodingCount(), 0u);
+    for (const kit::Texture2D* t : later) EXPECT_NE(t->getName(), 0u) << t->getPath();
 }
 
 struct Screen2 {

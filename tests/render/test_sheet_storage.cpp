@@ -2,6 +2,7 @@
 // premultiplied draws exactly like the same picture stored straight, a frame stored as several
 // pieces draws exactly like its whole picture, and sheets whose pictures are decoded side by
 // side give what loading them one after another gives.
+#include "base/log.h"
 #include "nodes/layer_color.h"
 #include "nodes/sprite.h"
 #include "nodes/sprite_batch_node.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kit {
@@ -346,6 +348,95 @@ TEST_F(SheetStorageTest, SheetsDecodedSideBySideGiveWhatOneAfterAnotherGives) {
     EXPECT_TRUE(got[2]->isFilePremultiplied());
     EXPECT_NE(got[0]->getName(), 0u) << "uploaded on this thread";
     EXPECT_EQ(textures->getTotalBytes(), 64u * 64u * 4u * 3u);
+}
+
+// Sheets whose pictures are decoded on worker threads and uploaded between frames draw what
+// sheets decoded at once draw; their sizes are known at once, nothing is uploaded before a frame
+// asks, a frame that draws one early takes it then, and between frames one goes up a call.
+TEST_F(SheetStorageTest, SheetsDecodedLaterDrawWhatSheetsDecodedAtOnceDraw) {
+    const Picture pic = wallPicture();
+    const std::vector<Piece> whole = {{0, 0, pic.w, pic.h, 4, 4}};
+    Picture other = pic;
+    for (size_t i = 0; i < other.px.size(); i += 4) std::swap(other.px[i], other.px[i + 2]);
+    const std::string a = writeSheet("a", pic, whole, false, nullptr);
+    const std::string b = writeSheet("b", pic, whole, true, "<true/>");
+    const std::string c = writeSheet("c", other, whole, false, nullptr);
+    // A whole header whose pixels do not follow: it cannot be decoded.
+    const auto bytes = image_io::readFile(tmp.path() + "a.png");
+    ASSERT_GT(bytes.size(), 64u);
+    ASSERT_TRUE(FileUtils::writeStringToFile(std::string(bytes.begin(), bytes.begin() + 64), tmp.path() + "broken.png"));
+    ASSERT_TRUE(FileUtils::writeStringToFile(plistOf(pic, whole, "broken.png", 64, 64, nullptr), tmp.path() + "broken.plist"));
+
+    auto show = [&]() {
+        Scene* s = Scene::create();
+        s->addChild(LayerColor::create(Color4B(30, 90, 160, 255)));
+        Sprite* sp = Sprite::createWithSpriteFrameName("wall.png");
+        EXPECT_NE(sp, nullptr);
+        if (sp) {
+            sp->setPosition(Vec2(40.3f, 60.6f));
+            s->addChild(sp);
+        }
+        Director* d = Director::getInstance();
+        if (d->getRunningScene()) d->replaceScene(s);
+        else d->runWithScene(s);
+        return frame();
+    };
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    TextureCache* textures = TextureCache::getInstance();
+    const std::vector<SpriteFrameCache::SheetFiles> sheets = {{a, ""}, {b, ""}, {tmp.path() + "broken.plist", ""}, {c, ""}};
+    const std::vector<bool> now = cache->addSpriteFramesWithFiles(sheets);
+    const auto wantShot = show();
+    cache->purge();
+    textures->purge();
+
+    EXPECT_EQ(cache->addSpriteFramesWithFiles(sheets, true), now);
+    ASSERT_EQ(textures->getDecodingCount(), 4u);
+    Texture2D* shown = cache->getSpriteFrameByName("wall.png")->getTexture();
+    EXPECT_EQ(shown->getPixelsWide(), 64) << "the size comes from the header, at once";
+    EXPECT_EQ(shown->getName(), 0u) << "nothing uploaded before a frame";
+    EXPECT_TRUE(shown->isDecodePending());
+    int worst = 0;
+    EXPECT_EQ(differing(show(), wantShot, 0, &worst), 0u) << "worst " << worst;
+    EXPECT_FALSE(shown->isDecodePending()) << "drawn, so taken in that frame";
+    EXPECT_NE(shown->getName(), 0u);
+
+    // Between frames: one upload a call, the first decoded in the order asked; the broken
+    // picture ends its decode as nothing (logged) and draws nothing.
+    cache->purge();
+    textures->purge();
+    const std::vector<Texture2D*> got = textures->addImagesDecodedLater(
+        {{tmp.path() + "a.png", false}, {tmp.path() + "none.png", false}, {tmp.path() + "b.png", true},
+         {tmp.path() + "a.png", false}, {tmp.path() + "broken.png", false}});
+    ASSERT_EQ(got.size(), 5u);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(got[1], nullptr);
+    ASSERT_NE(got[2], nullptr);
+    EXPECT_EQ(got[3], got[0]);
+    ASSERT_NE(got[4], nullptr);
+    EXPECT_TRUE(got[2]->isFilePremultiplied());
+    EXPECT_EQ(textures->getDecodingCount(), 3u);
+    for (Texture2D* t : {got[0], got[2], got[4]})
+        while (!t->isDecodeDone()) std::this_thread::yield();  // (a wait for a thread, not a timing)
+    ScopedLogCapture log;
+    EXPECT_TRUE(textures->uploadDecoded());
+    EXPECT_NE(got[0]->getName(), 0u);
+    EXPECT_EQ(got[2]->getName(), 0u) << "one a call";
+    EXPECT_EQ(textures->getDecodingCount(), 2u);
+    EXPECT_TRUE(textures->uploadDecoded());
+    EXPECT_TRUE(textures->uploadDecoded());
+    EXPECT_FALSE(textures->uploadDecoded()) << "nothing left";
+    EXPECT_NE(got[2]->getName(), 0u);
+    EXPECT_EQ(got[4]->getName(), 0u);
+    EXPECT_FALSE(got[4]->isDecodePending());
+    EXPECT_TRUE(log.contains("cannot decode " + tmp.path() + "broken.png"));
+    EXPECT_EQ(textures->getTotalBytes(), 64u * 64u * 4u * 3u);
+
+    // Dropped while its decode runs: nothing waits, nothing is uploaded later.
+    textures->purge();
+    ASSERT_NE(textures->addImagesDecodedLater({{tmp.path() + "c.png", false}}).front(), nullptr);
+    textures->purge();
+    EXPECT_EQ(textures->getDecodingCount(), 0u);
+    EXPECT_FALSE(textures->uploadDecoded());
 }
 
 }  // namespace
