@@ -1,5 +1,6 @@
 #include "render/texture2d.h"
 
+#include "base/background.h"
 #include "base/log.h"
 #include "render/gl_state.h"
 #include "render/image_io.h"
@@ -119,17 +120,22 @@ Texture2D* Texture2D::createDecodingLater(const std::string& fullPath, std::vect
     FilePicture header = readPicture(fullPath, bytes, premultipliedFile, false);
     if (header.width <= 0) return createWithPicture(std::move(header));  // logged there
     auto pending = std::make_shared<PendingDecode>();
-    try {
-        std::thread([pending, fullPath, premultipliedFile, data = std::move(bytes)] {
-            FilePicture picture = readPicture(fullPath, data, premultipliedFile, true);
-            std::lock_guard<std::mutex> lock(pending->mutex);
-            pending->picture = std::move(picture);
-            pending->done = true;
-            pending->decoded.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the first bind decodes the file, as for a texture read without a context.
+    if (kBackgroundLaunch != std::launch::async) {
+        // A build without threads: the first bind decodes the file, as for one read without a context.
         pending.reset();
+    } else {
+        try {
+            std::thread([pending, fullPath, premultipliedFile, data = std::move(bytes)] {
+                FilePicture picture = readPicture(fullPath, data, premultipliedFile, true);
+                std::lock_guard<std::mutex> lock(pending->mutex);
+                pending->picture = std::move(picture);
+                pending->done = true;
+                pending->decoded.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: decoded at the first bind.
+            pending.reset();
+        }
     }
     Texture2D* t = createWithPicture(std::move(header));
     if (t) t->pending_ = std::move(pending);
