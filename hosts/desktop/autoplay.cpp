@@ -10,6 +10,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,17 @@ constexpr float kHorizon = 2.4f;                      // world seconds
 constexpr float kHoldLimit = Physics::kHoldSeconds;   // real seconds at time scale 1
 constexpr float kEnemyMargin = 5.f;                   // points kept from an enemy's body
 constexpr float kNeedleMargin = 5.f;
+
+// The world time of each step of a plan, summed as a plan sums it (so a table of predictions is
+// looked up at exactly the times the plan reaches).
+const std::array<float, 161>& stepTimes() {
+    static const std::array<float, 161> times = [] {
+        std::array<float, 161> t{};
+        for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] + kSimStep;
+        return t;
+    }();
+    return times;
+}
 
 float swingOf(int type) { return Physics::block(static_cast<BlockType>(type)).stroke; }
 
@@ -128,9 +140,12 @@ float AutoplayPolicy::predictX(const AutoplayObstacle& ob, float t) const {
 float AutoplayPolicy::wallLeftAt(const AutoplayView& view, float y) const {
     if (view.leftWall.empty() || view.wallStep <= 0.f) return 0.f;
     float best = 0.f;
-    const int lo = static_cast<int>(std::floor((y - kPlayerRadius - view.wallBaseY) / view.wallStep));
-    const int hi = static_cast<int>(std::ceil((y + kPlayerRadius - view.wallBaseY) / view.wallStep));
-    for (int i = std::max(lo, 0); i <= hi && i < static_cast<int>(view.leftWall.size()); ++i) {
+    const int lo = std::max(static_cast<int>(std::floor((y - kPlayerRadius - view.wallBaseY) / view.wallStep)), 0);
+    const int hi = std::min(static_cast<int>(std::ceil((y + kPlayerRadius - view.wallBaseY) / view.wallStep)),
+                            static_cast<int>(view.leftWall.size()) - 1);
+    if (&view == prepared_ && hi - lo >= 3 && hi - lo <= 7)  // two spans of four cover it
+        return std::max(best, std::max(leftMax4_[static_cast<size_t>(lo)], leftMax4_[static_cast<size_t>(hi - 3)]));
+    for (int i = lo; i <= hi; ++i) {
         best = std::max(best, view.leftWall[static_cast<size_t>(i)]);
     }
     return best;
@@ -139,12 +154,43 @@ float AutoplayPolicy::wallLeftAt(const AutoplayView& view, float y) const {
 float AutoplayPolicy::wallRightAt(const AutoplayView& view, float y) const {
     if (view.rightWall.empty() || view.wallStep <= 0.f) return view.screenWidth;
     float best = view.screenWidth;
-    const int lo = static_cast<int>(std::floor((y - kPlayerRadius - view.wallBaseY) / view.wallStep));
-    const int hi = static_cast<int>(std::ceil((y + kPlayerRadius - view.wallBaseY) / view.wallStep));
-    for (int i = std::max(lo, 0); i <= hi && i < static_cast<int>(view.rightWall.size()); ++i) {
+    const int lo = std::max(static_cast<int>(std::floor((y - kPlayerRadius - view.wallBaseY) / view.wallStep)), 0);
+    const int hi = std::min(static_cast<int>(std::ceil((y + kPlayerRadius - view.wallBaseY) / view.wallStep)),
+                            static_cast<int>(view.rightWall.size()) - 1);
+    if (&view == prepared_ && hi - lo >= 3 && hi - lo <= 7)
+        return std::min(best, std::min(rightMin4_[static_cast<size_t>(lo)], rightMin4_[static_cast<size_t>(hi - 3)]));
+    for (int i = lo; i <= hi; ++i) {
         best = std::min(best, view.rightWall[static_cast<size_t>(i)]);
     }
     return best;
+}
+
+void AutoplayPolicy::prepare(const AutoplayView& view) {
+    prepared_ = &view;
+    predicted_.resize(view.obstacles.size() * kSteps);
+    predictedUpTo_.assign(view.obstacles.size(), 0);
+    auto spans = [](const std::vector<float>& edge, std::vector<float>& out, bool max) {
+        out.clear();
+        for (size_t i = 0; i + 3 < edge.size(); ++i) {
+            const float a = max ? std::max(edge[i], edge[i + 1]) : std::min(edge[i], edge[i + 1]);
+            const float b = max ? std::max(edge[i + 2], edge[i + 3]) : std::min(edge[i + 2], edge[i + 3]);
+            out.push_back(max ? std::max(a, b) : std::min(a, b));
+        }
+    };
+    spans(view.leftWall, leftMax4_, true);
+    spans(view.rightWall, rightMin4_, false);
+}
+
+float AutoplayPolicy::predictAt(const AutoplayView& view, size_t obstacle, int step, float t) const {
+    const AutoplayObstacle& ob = view.obstacles[obstacle];
+    if ((ob.type != 2 && ob.type != 3) || &view != prepared_ || step >= kSteps) return predictX(ob, t);
+    float* row = &predicted_[obstacle * kSteps];
+    int& upTo = predictedUpTo_[obstacle];
+    while (upTo <= step) {
+        row[upTo] = predictX(ob, stepTimes()[static_cast<size_t>(upTo)]);
+        ++upTo;
+    }
+    return row[step];
 }
 
 AutoplayPolicy::Plan AutoplayPolicy::simulate(const AutoplayView& view, bool kickNow, float secondKick) const {
@@ -152,6 +198,7 @@ AutoplayPolicy::Plan AutoplayPolicy::simulate(const AutoplayView& view, bool kic
     float x = view.x, y = view.y, vx = view.vx, vy = view.vy;
     int facing = view.facing;
     float t = 0.f;
+    int step = 0;  // t is stepTimes()[step]
     float highest = std::max(y, view.screenHeight * 0.5f - view.cameraY);
     plan.clearance = 1e9f;
 
@@ -165,6 +212,7 @@ AutoplayPolicy::Plan AutoplayPolicy::simulate(const AutoplayView& view, bool kic
         x += vx * kSimStep;
         y += vy * kSimStep;
         t += kSimStep;
+        ++step;
     }
     if (kickNow) kick();
     bool secondDone = secondKick < 0.f;
@@ -180,6 +228,7 @@ AutoplayPolicy::Plan AutoplayPolicy::simulate(const AutoplayView& view, bool kic
         x += vx * kSimStep;
         y += vy * kSimStep;
         t += kSimStep;
+        ++step;
         highest = std::max(highest, y);
 
         // Below the screen, or back on the ground.
@@ -189,11 +238,17 @@ AutoplayPolicy::Plan AutoplayPolicy::simulate(const AutoplayView& view, bool kic
             return plan;
         }
         // Obstacles, at where they will be by then.
-        for (const auto& ob : view.obstacles) {
+        for (size_t j = 0; j < view.obstacles.size(); ++j) {
+            const AutoplayObstacle& ob = view.obstacles[j];
             if (std::fabs(ob.y - y) > 80.f) continue;
-            const float ox = predictX(ob, t);
+            const float ox = predictAt(view, j, step, t);
             if (ob.type == 3) {
-                const float d = std::hypot(x - ox, y - ob.y) - kPlayerRadius - ob.halfWidth;
+                // Far from it (further than the closest approach so far and the margin, with a
+                // point to spare): nothing to learn from the exact distance.
+                const float reach = std::max(plan.clearance, kEnemyMargin) + kPlayerRadius + ob.halfWidth + 1.f;
+                const float ex = x - ox, ey = y - ob.y;
+                if (reach > 0.f && ex * ex + ey * ey >= reach * reach) continue;
+                const float d = std::hypot(ex, ey) - kPlayerRadius - ob.halfWidth;
                 plan.clearance = std::min(plan.clearance, d);
                 if (d < kEnemyMargin) {
                     plan.outcome = Outcome::Enemy;
@@ -283,6 +338,11 @@ bool AutoplayPolicy::decide(const AutoplayView& view, float dt) {
     if (view.jumpsLeft < 1) return false;  // a touch now would only be reserved
 
     static const float kSecondKicks[] = {-1.f, 0.15f, 0.25f, 0.35f, 0.45f, 0.55f, 0.65f, 0.75f, 0.9f, 1.05f};
+    prepare(view);
+    struct Done {
+        const AutoplayView*& prepared;
+        ~Done() { prepared = nullptr; }  // the tables are of this frame's view only
+    } done{prepared_};
     if (view.holding) {
         // Settle for a moment, then go as soon as a crossing is safe.
         if (holdTime_ < 0.05f) return false;

@@ -110,6 +110,16 @@ private:
     Track& trackOf(long id);
     const Track* findTrack(long id) const;
 
+    // The look-ahead of one decision: its plans share the obstacles' predicted paths (at the
+    // simulation's steps) and the walls' edges over the ball's height, so each is worked out once.
+    static constexpr int kSteps = 160;  // steps of a plan, at most (the horizon and two more)
+    void prepare(const AutoplayView& view);
+    float predictAt(const AutoplayView& view, size_t obstacle, int step, float t) const;
+    const AutoplayView* prepared_ = nullptr;     // the view the tables below are of
+    mutable std::vector<float> predicted_;       // obstacle * kSteps + step -> centre x
+    mutable std::vector<int> predictedUpTo_;     // per obstacle: steps filled in
+    std::vector<float> leftMax4_, rightMin4_;    // the walls' edges over four samples from each
+
     // By obstacle id; a short flat list (a screen holds a handful of movers) that keeps its
     // storage, so following them does not touch the heap once warm.
     std::vector<std::pair<long, Track>> tracks_;
