@@ -33,6 +33,8 @@ constexpr float kHorizon = 2.4f;                      // world seconds
 constexpr float kHoldLimit = Physics::kHoldSeconds;   // real seconds at time scale 1
 constexpr float kEnemyMargin = 5.f;                   // points kept from an enemy's body
 constexpr float kNeedleMargin = 5.f;
+constexpr float kLaterStep = 0.05f;                   // world seconds between the later kicks weighed
+constexpr int kLaterKicks = 19;                       // up to 0.95 s ahead
 
 // The world time of each step of a plan, summed as a plan sums it (so a table of predictions is
 // looked up at exactly the times the plan reaches).
@@ -167,6 +169,10 @@ float AutoplayPolicy::wallRightAt(const AutoplayView& view, float y) const {
 
 void AutoplayPolicy::prepare(const AutoplayView& view) {
     prepared_ = &view;
+    // Sized once for more pieces and samples than a screen ever shows: no allocation in play.
+    if (predicted_.capacity() < 64 * kSteps) predicted_.reserve(64 * kSteps);
+    if (predictedUpTo_.capacity() < 64) predictedUpTo_.reserve(64);
+    if (leftMax4_.capacity() < 256) leftMax4_.reserve(256), rightMin4_.reserve(256);
     predicted_.resize(view.obstacles.size() * kSteps);
     predictedUpTo_.assign(view.obstacles.size(), 0);
     auto spans = [](const std::vector<float>& edge, std::vector<float>& out, bool max) {
@@ -358,18 +364,18 @@ bool AutoplayPolicy::decide(const AutoplayView& view, float dt) {
     // In the air with a kick left: kick now only if no later moment (or no kick) is better.
     Plan now = simulate(view, true, -1.f);
     const float nowScore = scorePlan(view, now);
-    float later = -1e9f;
-    for (float k : kSecondKicks) {
-        if (k < 0.f) {
-            Plan p = simulate(view, false, -1.f);
-            later = std::max(later, scorePlan(view, p));
-        } else {
-            Plan p = simulate(view, false, k - 0.1f);
-            if (k - 0.1f <= 0.f) continue;
-            later = std::max(later, scorePlan(view, p));
-        }
+    // Later: no kick at all, or one every 0.05 s up to 0.95 s from now (a second kick planned from
+    // a wall falls between coarser steps).
+    Plan none = simulate(view, false, -1.f);
+    float later = scorePlan(view, none);
+    for (int i = 1; i <= kLaterKicks; ++i) {
+        Plan p = simulate(view, false, kLaterStep * static_cast<float>(i));
+        later = std::max(later, scorePlan(view, p));
     }
-    return nowScore >= later && nowScore > -900.f;
+    // A tie keeps the kick unless the kick now lands well: spent on a bump it is gone for good,
+    // kept it can still be spent next frame.
+    const bool better = nowScore > later || (nowScore == later && nowScore > 0.f);
+    return better && nowScore > -900.f;
 }
 
 // --- the view of a play field -----------------------------------------------------------------

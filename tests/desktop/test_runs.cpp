@@ -717,7 +717,7 @@ TEST_F(SkyhopRuns, TheVideoCardClosedEarlyFailsAndOfflineTheContinueSaysSo) {
     // Watched to the end the video continues the run; its card drawn in each language.
     const std::string recording = dir + "/demo.txt";
     // (Recorded small: the same 568 points high as the pictures, a quarter of their pixels.)
-    Result r = run({"--headless", "--no-draw", "--autoplay", "--seed", "7", "--size", "160x284", "--record",
+    Result r = run({"--headless", "--no-draw", "--autoplay", "--seed", "15", "--size", "160x284", "--record",
                     recording, "--frames", "4000"});
     ASSERT_EQ(r.status, 0) << r.err;
     unsigned frame = 0, tick = 0;
@@ -760,7 +760,7 @@ TEST_F(SkyhopRuns, TheVideoCardClosedEarlyFailsAndOfflineTheContinueSaysSo) {
 
     // Offline, the continue offer ends in the network message (and no video starts).
     fs::remove_all(dir + "/data");
-    r = run({"--headless", "--no-draw", "--autoplay", "--seed", "7", "--size", "40x71", "--offline", "--frames", "4000"});
+    r = run({"--headless", "--no-draw", "--autoplay", "--seed", "15", "--size", "40x71", "--offline", "--frames", "4000"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("\"Could not connect.\\x0aPlease check your network connection.\" [] [OK]"),
               std::string::npos)
