@@ -147,11 +147,13 @@ struct Check {
             launch(full, std::move(bytes), premultipliedFile);
             return picture(name, premultipliedFile);
         }
+        // Too large a picture is refused from its header, as a decode would refuse it.
+        const kit::Texture2D::FilePicture header =
+            kit::Texture2D::readPicture(full, data, bytes.size(), premultipliedFile, false);
+        if (!header.refusal.empty()) return fail(name, header.refusal);
         std::string what;
         if (!kit::checkPngWhole(data, bytes.size(), &what)) return fail(name, "the picture cannot be decoded whole: " + what);
-        int width = 0, height = 0;
-        if (!kit::Image::readImageSize(data, bytes.size(), &width, &height) || width <= 0 || height <= 0)
-            return fail(name, "the picture's size cannot be read");
+        if (header.width <= 0) return fail(name, "the picture's size cannot be read");
         return true;
     }
 
