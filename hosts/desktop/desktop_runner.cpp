@@ -182,15 +182,6 @@ std::string windowUnavailableReason() {
 }
 
 
-// The run on screen, watched for its summary line.
-struct RunWatch {
-    PLXGameScene* scene = nullptr;  // retained while watched
-    RunSummary summary;             // as of its last end (a continue plays on)
-    unsigned startFrame = 0;
-    bool over = false;              // ended (and not continued since)
-    bool ended = false;             // ended at least once
-};
-
 class Program {
 public:
     Program(const DesktopOptions& options, TouchScript script, bool headless)
@@ -232,8 +223,6 @@ private:
     void takeShots(unsigned frame);
     // Runs and their summary lines.
     void watchRuns();
-    void beginRun(PLXGameScene* scene);
-    void endRun(RunEnd ifNotOver);
     void shutdown();
 
     DesktopOptions opts_;
@@ -249,8 +238,7 @@ private:
     DesktopUtils* utils_ = nullptr;
     std::unique_ptr<DemoPlayer> demo_;
 
-    RunWatch run_;
-    unsigned runsEnded_ = 0;
+    RunWatcher run_;
 
     unsigned frames_ = 0;  // frames drawn by the program
     unsigned idleTicks_ = 0;  // idle ticks of a stopped loop since the last frame
@@ -523,56 +511,13 @@ void Program::takeShots(unsigned frame) {
     }
 }
 
-void Program::beginRun(PLXGameScene* scene) {
-    run_ = RunWatch();
-    run_.scene = scene;
-    scene->retain();  // so that a later scene at the same address is still told apart
-    run_.summary.mode = PLXMainManager::getGameManager()->activeMode;
-    run_.startFrame = frames_ - 1;  // the frame that first showed it counts
-    PLXGameMainLayer* field = scene->getMainLayer();
+void Program::watchRuns() {
+    const RunWatcher::Step step = run_.watch(frames_);
+    PLXGameMainLayer* field = step.began ? step.began->getMainLayer() : nullptr;
     if (opts_.physics && field && field->debugDraw) {
         field->debugDraw->SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit);
     }
-}
-
-void Program::endRun(RunEnd ifNotOver) {
-    if (!run_.scene) return;
-    RunSummary summary = run_.summary;
-    if (!run_.over) {
-        PLXGameMainLayer* field = run_.scene->getMainLayer();
-        summary.height = field ? field->getScore() : 0.0;
-        summary.time = field ? field->playTime : 0.0;
-        summary.frames = frames_ - run_.startFrame;
-        summary.end = ifNotOver;
-    }
-    std::printf("%s\n", formatSummary(summary).c_str());
-    std::fflush(stdout);
-    run_.scene->release();
-    run_ = RunWatch();
-}
-
-void Program::watchRuns() {
-    kit::Scene* running = kit::Director::getInstance()->getRunningScene();
-    const bool switching = dynamic_cast<kit::TransitionScene*>(running) != nullptr;
-    // Left for another screen (retry, mode select): its line is printed.
-    if (run_.scene && running != run_.scene && !switching) endRun(RunEnd::Quit);
-    PLXGameScene* shown = dynamic_cast<PLXGameScene*>(running);
-    if (shown && shown != run_.scene) beginRun(shown);
-    if (!run_.scene) return;
-
-    const bool over = run_.scene->gameState == kGameStateOver;
-    if (over && !run_.over) {
-        PLXGameMainLayer* field = run_.scene->getMainLayer();
-        run_.summary.height = field ? field->getScore() : 0.0;
-        run_.summary.time = field ? field->playTime : 0.0;
-        run_.summary.frames = frames_ - run_.startFrame;
-        run_.summary.end = runEndOf(field);
-        if (!run_.ended) ++runsEnded_;
-        run_.ended = true;
-    } else if (!over && run_.over) {
-        kit::log("skyhop: the run goes on after a continue");
-    }
-    run_.over = over;
+    if (step.continued) kit::log("skyhop: the run goes on after a continue");
 }
 
 void Program::answerDialogsHeadless(unsigned frame) {
@@ -693,7 +638,7 @@ bool Program::isFinished() {
     // Headless, the program ends once there is nothing more to play: the demo player back at the
     // title, or a script played out with its last run over; then the lingering frames.
     const bool played = demo_ ? demo_->isDone()
-                              : !opts_.scriptPath.empty() && scriptNext_ >= script_.events.size() && run_.over;
+                              : !opts_.scriptPath.empty() && scriptNext_ >= script_.events.size() && run_.isOver();
     if (!played) return false;
     if (lingerLeft_ == 0) return true;
     --lingerLeft_;
@@ -761,7 +706,7 @@ void Program::writeRecording() {
 }
 
 void Program::finish() {
-    endRun(stalled_ ? RunEnd::Stalled : quit_ && !endAsLimit_ ? RunEnd::Quit : RunEnd::FrameLimit);
+    run_.end(stalled_ ? RunEnd::Stalled : quit_ && !endAsLimit_ ? RunEnd::Quit : RunEnd::FrameLimit, frames_);
     if (!opts_.recordPath.empty()) writeRecording();
     if (!opts_.shotsDir.empty() && frames_ > 0) drawFrameInto(opts_.shotsDir + "/end.png");
     for (const ShotRequest& shot : opts_.shots) {
@@ -783,8 +728,7 @@ void Program::shutdown() {
         overlay_->release();
         overlay_ = nullptr;
     }
-    if (run_.scene) run_.scene->release();
-    run_ = RunWatch();
+    run_.drop();
     if (utils_) utils_->shutdown();
     GameApp::end();
     PLXGameScene::clearSharedInstance();

@@ -126,14 +126,6 @@ private:
     bool lost_ = false;
 };
 
-// The run on screen, watched for its summary line (as the desktop program prints it).
-struct RunWatch {
-    PLXGameScene* scene = nullptr;  // retained while watched
-    RunSummary summary;
-    unsigned startFrame = 0;
-    bool over = false;
-};
-
 class Page {
 public:
     int start(int argc, char** argv);
@@ -163,9 +155,6 @@ private:
     void hostBack();
     void syncOverlay();
     void drawStill();
-    void watchRuns();
-    void beginRun(PLXGameScene* scene);
-    void endRun(RunEnd ifNotOver);
     bool isFinished() const;
     void finish(int status);
 
@@ -181,7 +170,7 @@ private:
     std::unique_ptr<DemoPlayer> demo_;
     std::vector<std::pair<unsigned, unsigned>> dialogSeenAt_;  // demo: dialog id, frame first seen
     float lastX_ = kScriptDefaultX, lastY_ = kScriptDefaultY;
-    RunWatch run_;
+    RunWatcher run_;
     unsigned frames_ = 0;
     unsigned idleTicks_ = 0;
     unsigned frameLimit_ = 0;
@@ -390,52 +379,10 @@ void Page::drawStill() {
     renderer->endFrame();
 }
 
-void Page::beginRun(PLXGameScene* scene) {
-    run_ = RunWatch();
-    run_.scene = scene;
-    scene->retain();
-    run_.summary.mode = PLXMainManager::getGameManager()->activeMode;
-    run_.startFrame = frames_ - 1;
-}
-
-void Page::endRun(RunEnd ifNotOver) {
-    if (!run_.scene) return;
-    RunSummary summary = run_.summary;
-    if (!run_.over) {
-        PLXGameMainLayer* field = run_.scene->getMainLayer();
-        summary.height = field ? field->getScore() : 0.0;
-        summary.time = field ? field->playTime : 0.0;
-        summary.frames = frames_ - run_.startFrame;
-        summary.end = ifNotOver;
-    }
-    std::printf("%s\n", formatSummary(summary).c_str());
-    std::fflush(stdout);
-    run_.scene->release();
-    run_ = RunWatch();
-}
-
-void Page::watchRuns() {
-    kit::Scene* running = kit::Director::getInstance()->getRunningScene();
-    const bool switching = dynamic_cast<kit::TransitionScene*>(running) != nullptr;
-    if (run_.scene && running != run_.scene && !switching) endRun(RunEnd::Quit);
-    PLXGameScene* shown = dynamic_cast<PLXGameScene*>(running);
-    if (shown && shown != run_.scene) beginRun(shown);
-    if (!run_.scene) return;
-    const bool over = run_.scene->gameState == kGameStateOver;
-    if (over && !run_.over) {
-        PLXGameMainLayer* field = run_.scene->getMainLayer();
-        run_.summary.height = field ? field->getScore() : 0.0;
-        run_.summary.time = field ? field->playTime : 0.0;
-        run_.summary.frames = frames_ - run_.startFrame;
-        run_.summary.end = runEndOf(field);
-    }
-    run_.over = over;
-}
-
 bool Page::isFinished() const {
     if (frameLimit_ != 0 && frames_ >= frameLimit_) return true;
     if (demo_) return demo_->isDone();
-    return !opts_.scriptPath.empty() && scriptNext_ >= script_.events.size() && run_.over;
+    return !opts_.scriptPath.empty() && scriptNext_ >= script_.events.size() && run_.isOver();
 }
 
 void Page::idleTick() {
@@ -462,7 +409,7 @@ void Page::gameFrame() {
     kit::Director::getInstance()->mainLoop();
     ++frames_;
     idleTicks_ = 0;
-    watchRuns();
+    run_.watch(frames_);
     syncOverlay();
 }
 
@@ -505,7 +452,7 @@ bool Page::animationFrame() {
 void Page::finish(int status) {
     if (ended_) return;
     ended_ = true;
-    endRun(frameLimit_ != 0 && frames_ >= frameLimit_ ? RunEnd::FrameLimit : RunEnd::Quit);
+    run_.end(frameLimit_ != 0 && frames_ >= frameLimit_ ? RunEnd::FrameLimit : RunEnd::Quit, frames_);
     std::printf("skyhop: the game ended after %u frames\n", frames_);
     std::fflush(stdout);
     skyhop_page_ended(status);
