@@ -177,6 +177,7 @@ void OsUtils::invokeCallback() {
         isOk = dialogIsOk;
     }
     const auto start = std::chrono::steady_clock::now();
+    size_t replayed = 0;
 
     // Newest entry first. A video whose close is replayed in the same frame as its "shown"
     // entry (host callbacks that all waited for one frame) replays "shown" last; its stop of the
@@ -217,6 +218,7 @@ void OsUtils::invokeCallback() {
             break;
         }
         entries.popBack();
+        if (++replayed < kMinReplayedPerFrame) continue;
         const double spentMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (spentMs >= kReplayBudgetMs && !entries.empty()) break;
     }

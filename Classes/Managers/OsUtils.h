@@ -123,8 +123,13 @@ public:
     /// Entries one frame replays at most; the rest wait for the next frames (a burst is spread
     /// out instead of stalling one frame).
     static constexpr size_t kMaxReplayedPerFrame = 64;
-    /// Replay time one frame spends at most (milliseconds); at least one entry is replayed.
+    /// Replay time one frame spends at most (milliseconds), counted once kMinReplayedPerFrame
+    /// entries have been replayed.
     static constexpr double kReplayBudgetMs = 4.0;
+    /// Entries a frame replays whatever the clock says: a handful of ordinary callbacks (a dialog
+    /// answer with the close that came with it) stays in the one frame the host reserved it for,
+    /// even on a slow or busy device where one handler alone takes longer than the budget.
+    static constexpr size_t kMinReplayedPerFrame = 8;
 
     /// Host thread: appends an entry; an ad close restarts the frame loop at once.
     virtual void reserveCallback(CallbackType type);

@@ -279,4 +279,28 @@ TEST(CallbackStorm, AFrameStopsReplayingWhenItsTimeIsSpent) {
     kit::setLogToStderr(true);
 }
 
+// A handful of callbacks stays in the frame it was reserved for even when every handler alone
+// takes longer than the budget (an emulated or sanitised build, a busy phone): the budget only
+// spreads out what is more than a handful.
+TEST(CallbackStorm, AHandfulOfSlowCallbacksReplaysInOneFrame) {
+    kit::setLogToStderr(false);
+    TestOsUtils* os = TestOsUtils::instance();
+    os->reset();
+    const auto slow = std::chrono::microseconds(static_cast<long>(OsUtils::kReplayBudgetMs * 1500));
+    const size_t handful = OsUtils::kMinReplayedPerFrame;
+    for (size_t i = 0; i < handful; ++i) os->reserveResultDialog(static_cast<long>(i), true);
+    ReplayLog replay([slow] { std::this_thread::sleep_for(slow); });
+    replay.frame();
+    ASSERT_EQ(replay.frames.size(), 1u);
+    EXPECT_EQ(replay.frames[0].size(), handful);
+    EXPECT_EQ(os->pendingCount(), 0u);
+    // One more than the handful: the one over it waits for the next frame.
+    for (size_t i = 0; i <= handful; ++i) os->reserveResultDialog(static_cast<long>(i), true);
+    replay.frame();
+    EXPECT_EQ(replay.frames[1].size(), handful);
+    EXPECT_EQ(os->pendingCount(), 1u);
+    os->reset();
+    kit::setLogToStderr(true);
+}
+
 }  // namespace
