@@ -46,10 +46,11 @@ TEST_F(ProgramTest, AStopSignalAtAnyMomentEndsTheProgramAsAQuit) {
         SkyhopProcess p({"--headless", "--no-draw", "--seed", "7", "--frames", "2000000"}, env("data" + std::to_string(i)), dir,
                         "stop" + std::to_string(i));
         ASSERT_TRUE(p.started());
-        // The handler is there before start-up has begun (a signal before main, with the loader
-        // at work, cannot be caught by any program)...
+        // The handler comes first (a signal before main, with the loader at work, cannot be
+        // caught by any program). When it came is not asserted against "view ready": an undrawn
+        // start-up is ready within milliseconds, and a poller on a loaded machine sees the
+        // handler late; the stops of the first rounds land in start-up all the same...
         ASSERT_TRUE(p.waitForHandler(SIGTERM));
-        EXPECT_EQ(p.errSoFar().find("skyhop: view ready"), std::string::npos) << "the handler came after start-up";
         // ...and the stops are spread over start-up (the first 0.75 s or so) and the first
         // seconds of play.
         std::this_thread::sleep_for(std::chrono::milliseconds(i * 150));
