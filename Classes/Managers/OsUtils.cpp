@@ -133,6 +133,9 @@ void OsUtils::reserveCallback(CallbackType type) {
     }
     // The loop was stopped while the advertisement was up; the next frame must run to replay.
     if (type == kCallbackCloseAdsInterstitial || type == kCallbackCloseVideoAds) {
+        // On a host thread nothing drains a frame pool: what the call autoreleases (the game
+        // manager's own objects, when a host calls before the game made it) goes back here.
+        kit::AutoreleasePool pool;
         PLXMainManager::getGameManager()->startAnimation(kControlTypeAds);
     }
 }
