@@ -26,4 +26,10 @@ struct DialogRequest {
     bool reportsResult = true;   ///< false for views that give no answer (leaderboard, cards)
 };
 
+/// The game's question (showDialog): its texts and tag as given, answered yes or no.
+DialogRequest questionDialog(const std::string& title, const std::string& message, const std::string& yes,
+                             const std::string& no, long tag);
+/// A view a phone would open (the leaderboard, the store, ...): one OK button, no answer.
+DialogRequest viewCard(const std::string& title, const std::string& message);
+
 }  // namespace skyhop

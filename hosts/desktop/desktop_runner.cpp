@@ -371,6 +371,7 @@ void Program::input(ScriptEvent ev) {
         return;
     }
     GameApp* app = GameApp::sharedApp();
+    if (playServiceEvent(ev, *utils_, app)) return;
     switch (ev.kind) {
         case ScriptEvent::Kind::Down:
             lastTouchX_ = ev.x;
@@ -388,27 +389,12 @@ void Program::input(ScriptEvent ev) {
             break;
         case ScriptEvent::Kind::Back: hostBack(); break;
         case ScriptEvent::Kind::Enter: hostEnter(); break;
-        case ScriptEvent::Kind::AnswerYes:
-        case ScriptEvent::Kind::AnswerNo:
-            if (!utils_->answerOldestDialog(ev.kind == ScriptEvent::Kind::AnswerYes)) {
-                kit::log("skyhop: script line %d: no dialog is open", ev.line);
-            }
-            break;
-        case ScriptEvent::Kind::Close:
-            if (!utils_->closeAd()) kit::log("skyhop: script line %d: no ad is up", ev.line);
-            break;
-        case ScriptEvent::Kind::Leaderboard: utils_->showRankView(); break;
-        case ScriptEvent::Kind::Background:
-            if (app) app->enterBackground();
-            break;
-        case ScriptEvent::Kind::Foreground:
-            if (app) app->enterForeground();
-            break;
         case ScriptEvent::Kind::Quit: quit_ = true; break;
         case ScriptEvent::Kind::End:
             quit_ = true;
             endAsLimit_ = true;
             break;
+        default: break;  // played above
     }
 }
 

@@ -128,12 +128,7 @@ void DesktopUtils::endGame() {
 
 // A view a phone would open, as a card that says so; closed by its button.
 void DesktopUtils::openCard(HostText title, HostText what) {
-    DialogRequest card;
-    card.title = hostText(title);
-    card.message = hostText(what);
-    card.no = hostText(HostText::Ok);
-    card.reportsResult = false;
-    openDialog(card);
+    openDialog(viewCard(hostText(title), hostText(what)));
 }
 
 void DesktopUtils::showStoreView() {
@@ -235,26 +230,14 @@ void DesktopUtils::submitRankData(const std::string& id, const std::string& scor
 }
 
 void DesktopUtils::showRankView() {
-    const std::string message = LocalLeaderboard::message(readBestScores());
-    DialogRequest dialog;
-    dialog.title = hostText(HostText::Leaderboard);
-    dialog.message = message;
-    dialog.no = hostText(HostText::Ok);
-    dialog.reportsResult = false;
-    openDialog(dialog);
+    openDialog(viewCard(hostText(HostText::Leaderboard), LocalLeaderboard::message(readBestScores())));
 }
 
 // --- dialogs -------------------------------------------------------------------------------
 
 void DesktopUtils::showDialog(const std::string& title, const std::string& message, const std::string& yes,
                               const std::string& no, long tag) {
-    DialogRequest dialog;
-    dialog.title = title;
-    dialog.message = message;
-    dialog.yes = yes;
-    dialog.no = no;
-    dialog.tag = tag;
-    openDialog(dialog);
+    openDialog(questionDialog(title, message, yes, no, tag));
 }
 
 void DesktopUtils::openDialog(DialogRequest dialog) {

@@ -17,6 +17,8 @@
 // or up while it is up, is refused. A line "options ARG..." before the first action gives
 // command-line options the script was recorded with (the command line's own come after them).
 
+#include "base/log.h"
+
 #include <string>
 #include <vector>
 
@@ -59,6 +61,32 @@ constexpr float kScriptMaxX = 320.f;
 /// errors then holds one message per bad line and out is left alone.
 bool parseTouchScript(const std::string& text, const std::string& name, TouchScript* out,
                       std::vector<std::string>* errors);
+
+/// Plays the actions every host answers alike through its services (a dialog's answer, the ad's
+/// close, the leaderboard view) and its application (background, foreground). False for the
+/// others (touches, keys, the end), which each host plays its own way.
+template <class Services, class App>
+bool playServiceEvent(const ScriptEvent& ev, Services& services, App* app) {
+    switch (ev.kind) {
+        case ScriptEvent::Kind::AnswerYes:
+        case ScriptEvent::Kind::AnswerNo:
+            if (!services.answerOldestDialog(ev.kind == ScriptEvent::Kind::AnswerYes)) {
+                kit::log("skyhop: script line %d: no dialog is open", ev.line);
+            }
+            return true;
+        case ScriptEvent::Kind::Close:
+            if (!services.closeAd()) kit::log("skyhop: script line %d: no ad is up", ev.line);
+            return true;
+        case ScriptEvent::Kind::Leaderboard: services.showRankView(); return true;
+        case ScriptEvent::Kind::Background:
+            if (app) app->enterBackground();
+            return true;
+        case ScriptEvent::Kind::Foreground:
+            if (app) app->enterForeground();
+            return true;
+        default: return false;
+    }
+}
 
 /// Reads the file at path (at most 16 MB) and parses it.
 bool loadTouchScript(const std::string& path, TouchScript* out, std::vector<std::string>* errors);

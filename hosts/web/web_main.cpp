@@ -280,6 +280,7 @@ bool Page::contextRestored() {
 
 void Page::input(const ScriptEvent& ev) {
     GameApp* app = GameApp::sharedApp();
+    if (playServiceEvent(ev, *utils_, app)) return;
     switch (ev.kind) {
         case ScriptEvent::Kind::Down:
         case ScriptEvent::Kind::Move:
@@ -305,24 +306,9 @@ void Page::input(const ScriptEvent& ev) {
             break;
         case ScriptEvent::Kind::Back: hostBack(); break;
         case ScriptEvent::Kind::Enter: utils_->answerOldestDialog(true); break;
-        case ScriptEvent::Kind::AnswerYes:
-        case ScriptEvent::Kind::AnswerNo:
-            if (!utils_->answerOldestDialog(ev.kind == ScriptEvent::Kind::AnswerYes)) {
-                kit::log("skyhop: script line %d: no dialog is open", ev.line);
-            }
-            break;
-        case ScriptEvent::Kind::Close:
-            if (!utils_->closeAd()) kit::log("skyhop: script line %d: no ad is up", ev.line);
-            break;
-        case ScriptEvent::Kind::Leaderboard: utils_->showRankView(); break;
-        case ScriptEvent::Kind::Background:
-            if (app) app->enterBackground();
-            break;
-        case ScriptEvent::Kind::Foreground:
-            if (app) app->enterForeground();
-            break;
         case ScriptEvent::Kind::Quit:
         case ScriptEvent::Kind::End: frameLimit_ = frames_; break;
+        default: break;  // played above
     }
 }
 

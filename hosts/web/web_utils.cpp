@@ -86,12 +86,7 @@ void WebUtils::startGame() { kit::log("WebUtils: startGame"); }
 void WebUtils::endGame() { kit::log("WebUtils: endGame"); }
 
 void WebUtils::openCard(HostText title, HostText what) {
-    DialogRequest card;
-    card.title = hostText(title);
-    card.message = hostText(what);
-    card.no = hostText(HostText::Ok);
-    card.reportsResult = false;
-    openDialog(card);
+    openDialog(viewCard(hostText(title), hostText(what)));
 }
 
 void WebUtils::showStoreView() { openCard(HostText::Store, HostText::StoreWhat); }
@@ -180,26 +175,14 @@ void WebUtils::submitRankData(const std::string& id, const std::string& score, i
 }
 
 void WebUtils::showRankView() {
-    const std::string message = LocalLeaderboard::message(readBestScores());
-    DialogRequest dialog;
-    dialog.title = hostText(HostText::Leaderboard);
-    dialog.message = message;
-    dialog.no = hostText(HostText::Ok);
-    dialog.reportsResult = false;
-    openDialog(dialog);
+    openDialog(viewCard(hostText(HostText::Leaderboard), LocalLeaderboard::message(readBestScores())));
 }
 
 // --- dialogs -------------------------------------------------------------------------------
 
 void WebUtils::showDialog(const std::string& title, const std::string& message, const std::string& yes,
                           const std::string& no, long tag) {
-    DialogRequest dialog;
-    dialog.title = title;
-    dialog.message = message;
-    dialog.yes = yes;
-    dialog.no = no;
-    dialog.tag = tag;
-    openDialog(dialog);
+    openDialog(questionDialog(title, message, yes, no, tag));
 }
 
 void WebUtils::openDialog(DialogRequest dialog) {
