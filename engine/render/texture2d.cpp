@@ -11,9 +11,16 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace kit {
 namespace {
@@ -25,18 +32,105 @@ std::vector<Texture2D*>& registry() {
 
 }  // namespace
 
-// A decode on a thread of its own. The thread holds its own reference, so a texture dropped (or a
+// A picture waiting for its decode. The queue holds its own reference, so a texture dropped (or a
 // program ending) before the decode is done does not wait for it.
 struct Texture2D::PendingDecode {
+    enum class State { Queued, Running, Done };
     std::mutex mutex;
     std::condition_variable decoded;
-    bool done = false;
+    State state = State::Queued;  // Running: on the worker, or on the thread that needed it first
+    bool dropped = false;         // the texture is gone: not worth decoding
+    std::string path;
+    std::vector<uint8_t> bytes;  // the file, until its decode starts
+    bool premultipliedFile = false;
     FilePicture picture;
+
+    // Decodes on the calling thread; the caller has set state to Running.
+    void decode() {
+        std::vector<uint8_t> data;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            data.swap(bytes);
+        }
+        FilePicture decodedPicture = readPicture(path, data, premultipliedFile, true);
+        std::vector<uint8_t>().swap(data);
+        std::lock_guard<std::mutex> lock(mutex);
+        picture = std::move(decodedPicture);
+        state = State::Done;
+        decoded.notify_all();
+    }
 };
+
+namespace {
+
+// The pictures decoded later go through one worker thread, one after another, at a lower priority
+// than the GL thread: the frames that show meanwhile come first, and at most one picture's buffers
+// are in flight. Made at the first picture and never destroyed (the process may end while it works).
+class DecodeQueue {
+public:
+    static DecodeQueue* get() {
+        static DecodeQueue* queue = new DecodeQueue();
+        return queue;
+    }
+
+    // False when no thread can be had (the caller decodes at the first bind instead).
+    bool push(std::shared_ptr<Texture2D::PendingDecode> job);
+
+private:
+    void run();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Texture2D::PendingDecode>> jobs_;
+    bool started_ = false;
+};
+
+bool DecodeQueue::push(std::shared_ptr<Texture2D::PendingDecode> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_) {
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        started_ = true;
+    }
+    jobs_.push_back(std::move(job));
+    wake_.notify_one();
+    return true;
+}
+
+void DecodeQueue::run() {
+#if defined(__linux__)
+    // Below the GL thread, as a phone's background work runs (nice 10); Linux's nice is per thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+    for (;;) {
+        std::shared_ptr<Texture2D::PendingDecode> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        {
+            std::lock_guard<std::mutex> lock(job->mutex);
+            // Taken by the thread that needed it first, or dropped with its texture.
+            if (job->state != Texture2D::PendingDecode::State::Queued || job->dropped) continue;
+            job->state = Texture2D::PendingDecode::State::Running;
+        }
+        job->decode();
+    }
+}
+
+}  // namespace
 
 Texture2D::Texture2D() { registry().push_back(this); }
 
 Texture2D::~Texture2D() {
+    if (pending_) {
+        std::lock_guard<std::mutex> lock(pending_->mutex);
+        pending_->dropped = true;
+    }
     auto& live = registry();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     Renderer* r = Renderer::getInstance();
@@ -120,23 +214,12 @@ Texture2D* Texture2D::createDecodingLater(const std::string& fullPath, std::vect
     FilePicture header = readPicture(fullPath, bytes, premultipliedFile, false);
     if (header.width <= 0) return createWithPicture(std::move(header));  // logged there
     auto pending = std::make_shared<PendingDecode>();
-    if (kBackgroundLaunch != std::launch::async) {
-        // A build without threads: the first bind decodes the file, as for one read without a context.
-        pending.reset();
-    } else {
-        try {
-            std::thread([pending, fullPath, premultipliedFile, data = std::move(bytes)] {
-                FilePicture picture = readPicture(fullPath, data, premultipliedFile, true);
-                std::lock_guard<std::mutex> lock(pending->mutex);
-                pending->picture = std::move(picture);
-                pending->done = true;
-                pending->decoded.notify_all();
-            }).detach();
-        } catch (const std::system_error&) {
-            // No thread to be had: decoded at the first bind.
-            pending.reset();
-        }
-    }
+    pending->path = fullPath;
+    pending->bytes = std::move(bytes);
+    pending->premultipliedFile = premultipliedFile;
+    // A build without threads, or no thread to be had: the first bind decodes the file, as for
+    // one read without a context.
+    if (kBackgroundLaunch != std::launch::async || !DecodeQueue::get()->push(pending)) pending.reset();
     Texture2D* t = createWithPicture(std::move(header));
     if (t) t->pending_ = std::move(pending);
     return t;
@@ -145,7 +228,7 @@ Texture2D* Texture2D::createDecodingLater(const std::string& fullPath, std::vect
 bool Texture2D::isDecodeDone() const {
     if (!pending_) return false;
     std::lock_guard<std::mutex> lock(pending_->mutex);
-    return pending_->done;
+    return pending_->state == PendingDecode::State::Done;
 }
 
 bool Texture2D::finishDecode(bool wait) {
@@ -153,10 +236,18 @@ bool Texture2D::finishDecode(bool wait) {
     FilePicture picture;
     {
         std::unique_lock<std::mutex> lock(pending_->mutex);
-        if (!pending_->done) {
+        if (pending_->state != PendingDecode::State::Done) {
             if (!wait) return false;
             const auto start = std::chrono::steady_clock::now();
-            pending_->decoded.wait(lock, [this] { return pending_->done; });
+            if (pending_->state == PendingDecode::State::Queued) {
+                // Its turn has not come: decoded here rather than after the pictures queued before it.
+                pending_->state = PendingDecode::State::Running;
+                lock.unlock();
+                pending_->decode();
+                lock.lock();
+            } else {
+                pending_->decoded.wait(lock, [this] { return pending_->state == PendingDecode::State::Done; });
+            }
             log("Texture2D: %s was needed before its pixels were decoded: waited %.1f ms for the rest of the decode",
                 path_.c_str(), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }

@@ -51,10 +51,11 @@ public:
     /// The texture of a prepared picture (uploaded when there is a context and pixels); null if
     /// it is no picture. Logs what readPicture found wrong. GL thread.
     static Texture2D* createWithPicture(FilePicture&& picture);
-    /// A texture of a picture file whose pixels are decoded on a worker thread of its own (the
-    /// file's bytes given, read already): its size is known at once (from the header), its pixels
-    /// are uploaded by finishDecode() once decoded, or at the first bind, which then waits for
-    /// the decode that remains (and logs how long). Without a context only the header is read,
+    /// A texture of a picture file whose pixels are decoded on the worker thread of such pictures
+    /// (the file's bytes given, read already), one after another in the order asked, below the
+    /// GL thread's priority: its size is known at once (from the header), its pixels are
+    /// uploaded by finishDecode() once decoded, or at the first bind, which then waits for the
+    /// decode that remains, or decodes it there when its turn has not come (and logs how long). Without a context only the header is read,
     /// as createWithFile does. Null if bytes are not a picture. GL thread.
     static Texture2D* createDecodingLater(const std::string& fullPath, std::vector<uint8_t> bytes,
                                           bool premultipliedFile = false);
@@ -106,6 +107,9 @@ public:
 
     ~Texture2D() override;
 
+    /// A decode waiting or under way (its queue lives in texture2d.cpp).
+    struct PendingDecode;
+
 protected:
     Texture2D();
     friend class RenderTarget;
@@ -116,7 +120,6 @@ protected:
 private:
     bool upload(const uint8_t* rgba) const;
     void applyFilter() const;
-    struct PendingDecode;
 
     std::string path_;
     std::vector<uint8_t> pixels_;  // kept for pixel textures only

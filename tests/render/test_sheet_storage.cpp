@@ -439,5 +439,52 @@ TEST_F(SheetStorageTest, SheetsDecodedLaterDrawWhatSheetsDecodedAtOnceDraw) {
     EXPECT_FALSE(textures->uploadDecoded());
 }
 
+// Pictures decoded later go through one worker, in the order asked; a frame that needs one before
+// its turn decodes it there (or waits for the decode under way). Needed in the opposite order,
+// with some dropped while they wait, each still draws its own pixels and the worker goes on.
+TEST_F(SheetStorageTest, PicturesNeededBeforeTheirTurnDrawTheirOwnPixels) {
+    const Picture pic = wallPicture();
+    Picture other = pic;
+    for (size_t i = 0; i < other.px.size(); i += 4) std::swap(other.px[i], other.px[i + 2]);
+    const std::vector<Piece> whole = {{0, 0, pic.w, pic.h, 4, 4}};
+    std::vector<TextureCache::ImageFile> files;
+    for (int i = 0; i < 8; ++i) {
+        writeSheet("q" + std::to_string(i), i % 2 ? other : pic, whole, false, nullptr);
+        files.push_back({tmp.path() + "q" + std::to_string(i) + ".png", false});
+    }
+    auto show = [&](Texture2D* texture) {
+        Scene* s = Scene::create();
+        s->addChild(LayerColor::create(Color4B(30, 90, 160, 255)));
+        Sprite* sp = Sprite::createWithTexture(texture);
+        sp->setPosition(Vec2(40.3f, 60.6f));
+        s->addChild(sp);
+        Director* d = Director::getInstance();
+        if (d->getRunningScene()) d->replaceScene(s);
+        else d->runWithScene(s);
+        return frame();
+    };
+    TextureCache* textures = TextureCache::getInstance();
+    const std::vector<uint8_t> want[2] = {show(textures->addImage(files[0].name)), show(textures->addImage(files[1].name))};
+    ASSERT_NE(want[0], want[1]);
+    textures->purge();
+
+    for (int round = 0; round < 3; ++round) {
+        const std::vector<Texture2D*> got = textures->addImagesDecodedLater(files);
+        ASSERT_EQ(got.size(), files.size());
+        for (Texture2D* t : got) ASSERT_NE(t, nullptr);
+        // Two dropped while they wait (or while their decode runs): nobody waits for them.
+        textures->removeTexture(got[1]);
+        textures->removeTexture(got[4]);
+        for (int i = 7; i >= 0; --i) {
+            if (i == 1 || i == 4) continue;
+            int worst = 0;
+            EXPECT_EQ(differing(show(got[size_t(i)]), want[i % 2], 0, &worst), 0u) << "round " << round << ", picture " << i;
+            EXPECT_FALSE(got[size_t(i)]->isDecodePending());
+        }
+        EXPECT_EQ(textures->getDecodingCount(), 0u);
+        textures->purge();
+    }
+}
+
 }  // namespace
 }  // namespace kit
