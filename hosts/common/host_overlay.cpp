@@ -72,9 +72,14 @@ const Font& fontOfLanguage() {
     if (lang == kit::LanguageType::KOREAN) faces.push_back({"/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf", true});
     faces.push_back({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", false});
     for (const Face& face : faces) {
-        std::ifstream in(face.path, std::ios::binary);
+        // Read whole in one go (a stream iterator took a millisecond and more over the 700 KB).
+        std::ifstream in(face.path, std::ios::binary | std::ios::ate);
         if (!in) continue;
-        font->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::streamoff size = in.tellg();
+        if (size <= 0) continue;
+        font->data.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(font->data.data()), size)) continue;
         if (stbtt_InitFont(&font->info, font->data.data(), stbtt_GetFontOffsetForIndex(font->data.data(), 0))) {
             font->ok = true;
             font->embolden = face.embolden;

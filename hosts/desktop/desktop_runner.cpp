@@ -60,6 +60,20 @@ namespace skyhop {
 
 namespace {
 
+// A sanitizer build ends through exit() with everything freed, so its checks at exit run and see
+// only what the program leaked; any other build ends at once and leaves memory to the system.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFreeAtExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kFreeAtExit = true;
+#else
+constexpr bool kFreeAtExit = false;
+#endif
+#else
+constexpr bool kFreeAtExit = false;
+#endif
+
 constexpr unsigned kHeadlessDefaultFrames = 36000;  // ten minutes of play
 constexpr unsigned kHeadlessDialogFrames = 60;      // a headless dialog is declined after a second
 constexpr unsigned long kStallTicks = 120;          // headless: a stopped loop nothing restarts
@@ -720,7 +734,11 @@ void Program::shutdown() {
     PLXGameScene::clearSharedInstance();
     demo_.reset();
     kit::AudioEngine::end();
-    if (view_) view_->release();
+    // The process ends right after (endProcess): an off-screen context and the driver's copies
+    // of the pictures go with it, and tearing them down first only made the end later (2-3 ms).
+    // A window is closed as SDL closes it; a sanitizer build frees everything, so its leak check
+    // sees the program's own leaks only.
+    if (view_ && (window_ || kFreeAtExit)) view_->release();
     view_ = nullptr;
     window_ = nullptr;
 }
@@ -800,15 +818,33 @@ int Program::run(double startedAt) {
 
 }  // namespace
 
+void restartWithHugePages(char** argv) {
+#if defined(__GLIBC__) && defined(__linux__)
+    // With 4 KB pages, the hundred-odd MB that the pictures and the GL driver's copies of them
+    // take at start-up cost a fault for every page going in and a free for every page going out
+    // (a third of start-up, and most of the end after the last frame); huge pages cost one each
+    // 2 MB. The allocator asks for them only when told so as the process starts.
+    if (kFreeAtExit || !argv || !argv[0]) return;
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const std::string current = tunables ? tunables : "";
+    if (current.find("glibc.malloc.hugetlb") != std::string::npos) return;  // set already, by us or by hand
+    std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    if (!std::getline(thp, modes) || modes.find("[never]") != std::string::npos) return;
+    const std::string wanted = (current.empty() ? "" : current + ":") + "glibc.malloc.hugetlb=1";
+    if (setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Not restarted: carry on as started, and hand the environment on as it came.
+    if (tunables) setenv("GLIBC_TUNABLES", current.c_str(), 1);
+    else unsetenv("GLIBC_TUNABLES");
+#else
+    (void)argv;
+#endif
+}
+
 void endProcess(int status) {
     std::fflush(nullptr);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    std::exit(status);
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    std::exit(status);
-#endif
-#endif
+    if (kFreeAtExit) std::exit(status);
     std::_Exit(status);
 }
 

@@ -16,6 +16,13 @@ enum ExitStatus {
 /// $SDL_VIDEODRIVER).
 bool hasDisplay();
 
+/// Starts the program again, once, with glibc's allocator told to back its heap and its large
+/// blocks with the kernel's transparent huge pages (GLIBC_TUNABLES glibc.malloc.hugetlb=1, which
+/// glibc reads only as a process starts), unless the tunable is set already, the kernel has no
+/// such pages or this is a sanitizer build (its own allocator). Returns when it does not restart.
+/// Call it first in main, before anything is read or started.
+void restartWithHugePages(char** argv);
+
 /// Runs the program with its command line; returns the exit status.
 int runDesktop(int argc, char** argv);
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    skyhop::restartWithHugePages(argv);
     // The engine reads no environment: the host hands it its folders, locale and sound.
     const skyhop::HostEnvironment env = skyhop::readHostEnvironment();
     kit::Application::setDeviceLanguage(env.locale);
