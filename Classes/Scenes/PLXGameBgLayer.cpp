@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -56,7 +58,6 @@ PLXGameBgLayer* PLXGameBgLayer::create() {
     return kit::autoreleasedOrNull(layer, layer->init());
 }
 
-PLXGameBgLayer::~PLXGameBgLayer() { clouds.clear(); }
 
 bool PLXGameBgLayer::init() {
     if (!kit::Layer::init()) return false;
@@ -171,7 +172,187 @@ kit::Color4F toFloat(const kit::Color4B& c) {
     return kit::Color4F(c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f);
 }
 
+/// A filter weight below this takes nothing from its texel (a rasteriser's weights have 8 bits).
+constexpr float kWeightEps = 1.f / 512.f;
+
+/// The texels of one picture as read back, row by row: a row's colour, when it is one colour.
+struct PictureRows {
+    const kit::Texture2D* texture = nullptr;
+    unsigned generation = 0;
+    int x = 0, y = 0, w = 0, h = 0;  // the texels read
+    bool read = false;               // false: nothing known (no row is taken as one colour)
+    std::vector<kit::Color4B> color;
+    std::vector<uint8_t> uniform;
+};
+
+/// Reads the texels the screen's pixels sample of a picture spanning the screen's width (once
+/// for the same texture, context and rectangle).
+void readRows(PictureRows& rows, kit::Renderer* renderer, const kit::Texture2D* texture, const Sheet& sheet,
+              const kit::Size& dest, const kit::Size& pixels) {
+    const int W = texture->getPixelsWide(), H = texture->getPixelsHigh();
+    float left = sheet.u(0.5f * dest.width / pixels.width) * float(W) - 0.5f;
+    float right = sheet.u((pixels.width - 0.5f) * dest.width / pixels.width) * float(W) - 0.5f;
+    if (left > right) std::swap(left, right);
+    const float top = std::min(sheet.vTop, sheet.vBottom) * float(H) - 0.5f;
+    const float bottom = std::max(sheet.vTop, sheet.vBottom) * float(H) - 0.5f;
+    const int x0 = std::max(0, int(std::floor(left + kWeightEps)));
+    const int x1 = std::min(W - 1, int(std::ceil(right - kWeightEps)));
+    const int y0 = std::max(0, int(std::floor(top)));
+    const int y1 = std::min(H - 1, int(std::ceil(bottom)));
+    const unsigned generation = renderer->getContextGeneration();
+    if (rows.texture == texture && rows.generation == generation && rows.x == x0 && rows.y == y0 &&
+        rows.w == x1 - x0 + 1 && rows.h == y1 - y0 + 1)
+        return;
+    rows.texture = texture;
+    rows.generation = generation;
+    rows.x = x0, rows.y = y0, rows.w = x1 - x0 + 1, rows.h = y1 - y0 + 1;
+    rows.read = false;
+    rows.color.assign(size_t(std::max(0, rows.h)), kit::Color4B());
+    rows.uniform.assign(size_t(std::max(0, rows.h)), 0);
+    std::vector<uint8_t> rgba;
+    if (rows.w <= 0 || rows.h <= 0 || !renderer->readTexturePixels(texture, x0, y0, rows.w, rows.h, rgba)) return;
+    rows.read = true;
+    for (int r = 0; r < rows.h; ++r) {
+        const uint8_t* row = rgba.data() + size_t(r) * size_t(rows.w) * 4;
+        bool same = true;
+        for (int c = 1; same && c < rows.w; ++c) same = std::equal(row, row + 4, row + size_t(c) * 4);
+        rows.uniform[size_t(r)] = same;
+        rows.color[size_t(r)] = kit::Color4B(row[0], row[1], row[2], row[3]);
+    }
+}
+
+/// The colour (premultiplied, 0..255) a picture gives at texture coordinate v, filtered along
+/// its column, times its vertex colour; false when a row it takes is not one colour.
+bool sampleRow(const PictureRows& rows, int textureHeight, float v, const kit::Color4B& tint, float out[4]) {
+    if (!rows.read) return false;
+    const float t = v * float(textureHeight) - 0.5f;
+    int i0 = int(std::floor(t));
+    float f = t - float(i0);
+    if (f > 1.f - kWeightEps) ++i0, f = 0.f;
+    if (f < kWeightEps) f = 0.f;
+    auto at = [&](int i) -> const kit::Color4B* {
+        i = std::min(std::max(i, 0), textureHeight - 1);  // clamped to the edge, as sampled
+        const int k = i - rows.y;
+        return k >= 0 && k < rows.h && rows.uniform[size_t(k)] ? &rows.color[size_t(k)] : nullptr;
+    };
+    const kit::Color4B* a = at(i0);
+    const kit::Color4B* b = f > 0.f ? at(i0 + 1) : a;
+    if (!a || !b) return false;
+    const float ta[4] = {float(a->r), float(a->g), float(a->b), float(a->a)};
+    const float tb[4] = {float(b->r), float(b->g), float(b->b), float(b->a)};
+    const float k[4] = {tint.r / 255.f, tint.g / 255.f, tint.b / 255.f, tint.a / 255.f};
+    for (int c = 0; c < 4; ++c) out[c] = (ta[c] + (tb[c] - ta[c]) * f) * k[c];
+    return true;
+}
+
+uint8_t toByte(float v) { return uint8_t(std::lround(std::min(255.f, std::max(0.f, v)))); }
+
 }  // namespace
+
+/// The pictures' rows and the sky's strips of the last frame, kept while nothing changes.
+class SkyStrips {
+public:
+    PictureRows rows[3];
+    /// A band's strips, by the band's place from the bottom, and what they were made of.
+    struct Band {
+        std::array<float, 40> key{};
+        size_t keySize = 0;
+        const kit::Texture2D* texture = nullptr;
+        unsigned generation = 0;
+        bool taken = false;  // drawn as strips
+        std::vector<kit::Quad> quads;
+    };
+    static constexpr size_t kMaxBands = 7;  // the screen cut at most six times
+    Band bands[kMaxBands];
+    std::vector<std::array<float, 4>> target;  // a band's colour per pixel row (scratch)
+
+    /// Strips for the band [ya, yb] (design points) of the pictures in (in their stacking order)
+    /// over an opaque backdrop: one pixel row's colour each, rows that a straight line of vertex
+    /// colours gives within one step merged into one strip. False (nothing added) when one of
+    /// them is not one colour along a row it shows.
+    bool addBand(float ya, float yb, const int* in, int count, const Sheet* sheets, const kit::Texture2D* texture,
+                 const kit::Color4F& backdrop, const kit::Size& dest, const kit::Size& pixels,
+                 std::vector<kit::Quad>& quads) {
+        const float sy = pixels.height / dest.height;  // pixels a point
+        const float yaPx = ya * sy, ybPx = yb * sy;
+        int first = int(std::ceil(yaPx - 0.5f)), last = int(std::floor(ybPx - 0.5f));
+        const bool noCentre = last < first;  // a band thinner than a pixel: one colour, its middle's
+        if (noCentre) first = last = 0;
+        target.resize(size_t(last - first + 1));
+        for (int r = first; r <= last; ++r) {
+            const float y = noCentre ? 0.5f * (ya + yb) : (float(r) + 0.5f) / sy;
+            float dst[4] = {backdrop.r * 255.f, backdrop.g * 255.f, backdrop.b * 255.f, 255.f};
+            for (int j = 0; j < count; ++j) {
+                float s[4];
+                if (!sampleRow(rows[in[j]], texture->getPixelsHigh(), sheets[in[j]].v(y), sheets[in[j]].color, s))
+                    return false;
+                const float keep = 1.f - s[3] / 255.f;
+                for (int c = 0; c < 4; ++c) dst[c] = s[c] + keep * dst[c];
+            }
+            auto& t = target[size_t(r - first)];
+            for (int c = 0; c < 4; ++c) t[c] = float(toByte(dst[c]));
+        }
+        // Spans of rows [a, b] (indices into target); their edges in pixels.
+        const int n = last - first + 1;
+        auto edges = [&](int a, int b, float& lo, float& hi) {
+            lo = a == 0 ? yaPx : float(first + a);
+            hi = b == n - 1 ? ybPx : float(first + b + 1);
+        };
+        auto colours = [&](int a, int b, kit::Color4B& lo, kit::Color4B& hi) {
+            float yl, yh;
+            edges(a, b, yl, yh);
+            float l[4], h[4];
+            for (int c = 0; c < 4; ++c) {
+                const float ta = target[size_t(a)][c], tb = target[size_t(b)][c];
+                const float slope = b > a ? (tb - ta) / float(b - a) : 0.f;
+                const float ca = float(first + a) + 0.5f;
+                l[c] = ta + slope * (yl - ca);
+                h[c] = ta + slope * (yh - ca);
+            }
+            lo = kit::Color4B(toByte(l[0]), toByte(l[1]), toByte(l[2]), toByte(l[3]));
+            hi = kit::Color4B(toByte(h[0]), toByte(h[1]), toByte(h[2]), toByte(h[3]));
+        };
+        auto fits = [&](int a, int b) {
+            if (noCentre || a == b) return true;
+            kit::Color4B lo, hi;
+            colours(a, b, lo, hi);
+            float yl, yh;
+            edges(a, b, yl, yh);
+            const float l[4] = {float(lo.r), float(lo.g), float(lo.b), float(lo.a)};
+            const float h[4] = {float(hi.r), float(hi.g), float(hi.b), float(hi.a)};
+            for (int i = a; i <= b; ++i) {
+                const float w = (float(first + i) + 0.5f - yl) / (yh - yl);
+                for (int c = 0; c < 4; ++c)
+                    if (std::fabs(std::round(l[c] + (h[c] - l[c]) * w) - target[size_t(i)][c]) > 1.f) return false;
+            }
+            return true;
+        };
+        for (int a = 0; a < n;) {
+            // The longest span from a that fits: doubled while it fits, then halved back.
+            int len = 1;
+            while (a + 2 * len - 1 < n && fits(a, a + 2 * len - 1)) len *= 2;
+            for (int step = len / 2; step > 0; step /= 2)
+                if (a + len + step - 1 < n && fits(a, a + len + step - 1)) len += step;
+            const int b = a + len - 1;
+            kit::Color4B lo, hi;
+            colours(a, b, lo, hi);
+            float yl, yh;
+            edges(a, b, yl, yh);
+            kit::Quad q;
+            q.bl = {kit::Vec2(0.f, yl / sy), lo, 0.f, 0.f};
+            q.br = {kit::Vec2(dest.width, yl / sy), lo, 0.f, 0.f};
+            q.tl = {kit::Vec2(0.f, yh / sy), hi, 0.f, 0.f};
+            q.tr = {kit::Vec2(dest.width, yh / sy), hi, 0.f, 0.f};
+            quads.push_back(q);
+            a = b + 1;
+        }
+        return true;
+    }
+};
+
+PLXGameBgLayer::PLXGameBgLayer() = default;
+
+PLXGameBgLayer::~PLXGameBgLayer() { clouds.clear(); }
 
 void PLXGameBgLayer::visit(kit::Renderer* renderer, const kit::AffineTransform& parentToWorld) {
     if (!isVisible()) return;
@@ -282,6 +463,54 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
     if (!renderer->setFrameClearColor(backdrop))
         renderer->drawSolidRect(kit::Vec2(0.f, 0.f), kit::Vec2(dest.width, dest.height), backdrop, kit::BlendFunc::DISABLE);
     if (starsShown) stars->visit(renderer, world);
+    // Bands whose pictures are one colour along each row they show: opaque strips of vertex
+    // colours (over the stars they would hide them). Each band's strips are made again only when
+    // what they show changed (the landscape's band edge moves as the player climbs).
+    bool taken[SkyStrips::kMaxBands] = {};
+    if (!starsShown && renderer->hasContext() && n - 1 <= SkyStrips::kMaxBands) {
+        const kit::Size pixels = renderer->getDestinationSizeInPixels();
+        if (!strips_) {
+            // Sized once: a band has at most a strip a pixel row, and none is made in steady play.
+            strips_.reset(new SkyStrips());
+            strips_->target.reserve(size_t(pixels.height) + 2);
+            for (SkyStrips::Band& band : strips_->bands) band.quads.reserve(64);
+        }
+        SkyStrips& st = *strips_;
+        const unsigned generation = renderer->getContextGeneration();
+        for (size_t k = 0; k + 1 < n; ++k) {
+            const float ya = cuts[k], yb = cuts[k + 1];
+            int in[3], count = 0;
+            for (int i = 0; i < 3; ++i)
+                if (shown[i] && sheets[i].covers(ya, yb)) in[count++] = i;
+            if (count == 0) continue;  // the colour alone: the clear
+            SkyStrips::Band& band = st.bands[k];
+            std::array<float, 40> key{};
+            size_t m = 0;
+            for (float v : {ya, yb, backdrop.r, backdrop.g, backdrop.b, dest.width, dest.height, pixels.width,
+                            pixels.height})
+                key[m++] = v;
+            for (int j = 0; j < count; ++j) {
+                const Sheet& sh = sheets[in[j]];
+                for (float v : {float(in[j]), sh.x0, sh.x1, sh.y0, sh.y1, sh.u0, sh.u1, sh.vTop, sh.vBottom,
+                                float(sh.color.r), float(sh.color.g), float(sh.color.b), float(sh.color.a)})
+                    key[m++] = v;
+            }
+            if (band.keySize != m || band.key != key || band.texture != texture || band.generation != generation) {
+                band.key = key;
+                band.keySize = m;
+                band.texture = texture;
+                band.generation = generation;
+                band.quads.clear();
+                for (int j = 0; j < count; ++j) readRows(st.rows[in[j]], renderer, texture, sheets[in[j]], dest, pixels);
+                band.taken = st.addBand(ya, yb, in, count, sheets, texture, backdrop, dest, pixels, band.quads);
+                if (!band.taken) band.quads.clear();
+            }
+            if (!band.taken) continue;
+            taken[k] = true;
+            renderer->drawQuads(nullptr, kit::BlendFunc::DISABLE, band.quads.data(), band.quads.size(),
+                                kit::ShaderKind::Color);
+        }
+    }
     const float x0 = 0.f, x1 = dest.width;
     // The bands of two pictures first: the bands do not overlap, and the others then share
     // their draw call with the clouds above them.
@@ -291,7 +520,7 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
             int in[2], count = 0;
             for (int i = 0; i < 3; ++i)
                 if (shown[i] && sheets[i].covers(ya, yb)) in[count++] = i;
-            if (count != pass) continue;  // (none: the colour alone)
+            if (count != pass || taken[k]) continue;  // (none: the colour alone)
             const Sheet& under = sheets[in[0]];
             kit::Quad q;
             q.bl = {kit::Vec2(x0, ya), under.color, under.u(x0), under.v(ya)};

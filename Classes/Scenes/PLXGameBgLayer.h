@@ -10,13 +10,20 @@
 // one picture is that picture over the clear, a band of two one opaque quad of both (the shader
 // overlays the second). The stars, high up where the landscape has gone, lie on the clear under
 // the bands. The pictures are the same as drawn one by one.
+// A band whose pictures are each one colour along every row (the gradation, the haze's upper
+// part) needs no texture at all: its colour, worked out row by row from the pictures' pixels (read
+// back once from the texture), is drawn as opaque strips of vertex colours, which rasterisers
+// fill far faster than textured pixels.
 
 #include "nodes/layer.h"
 #include "base/vector.h"
 
+#include <memory>
+
 #include "GameDefines.h"
 
 class CloudSprite;
+class SkyStrips;
 class PLXGameScene;
 class PLXGameMainLayer;
 
@@ -70,7 +77,11 @@ public:
     static constexpr float kCloudMargin = 80.f;
 
 protected:
-    PLXGameBgLayer() = default;
+    PLXGameBgLayer();
     /// The colour and the pictures drawn as bands; false (nothing drawn) when they cannot be.
     bool drawComposed(kit::Renderer* renderer, const kit::AffineTransform& world);
+
+private:
+    /// The pictures' rows as read back and the strips made of them (made at the first draw).
+    std::unique_ptr<SkyStrips> strips_;
 };

@@ -889,6 +889,31 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     return true;
 }
 
+bool Renderer::readTexturePixels(const Texture2D* texture, int x, int y, int w, int h, std::vector<uint8_t>& rgba) {
+    if (!hasContext_ || !texture || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > texture->getPixelsWide() ||
+        y + h > texture->getPixelsHigh())
+        return false;
+    const GLuint name = texture->ensureUploaded();
+    if (!name) return false;
+    // Through a framebuffer of its own (ES 2.0 reads textures no other way); the texture's rows
+    // go up from its first uploaded row, the picture's top, so they come out from the top.
+    const unsigned was = glstate::boundFramebuffer();
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glstate::bindFramebuffer(fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        rgba.resize(size_t(w) * size_t(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        ok = checkGLError("Renderer::readTexturePixels") == 0;
+    }
+    glstate::bindFramebuffer(was);
+    glDeleteFramebuffers(1, &fbo);
+    return ok;
+}
+
 bool Renderer::saveFramebuffer(const std::string& path) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;

@@ -242,6 +242,10 @@ public:
     /// Reads the current destination: RGBA rows from the top, as drawn (premultiplied).
     /// False without a context.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// Reads a rectangle of a texture's pixels (x, y from its top-left, in pixels): RGBA rows
+    /// from the top, as uploaded (premultiplied where the texture is). Uploads the texture
+    /// first when needed. False without a context, or when the rectangle is not inside it.
+    bool readTexturePixels(const Texture2D* texture, int x, int y, int w, int h, std::vector<uint8_t>& rgba);
     /// Saves the current destination as PNG (alpha un-premultiplied) or JPEG by the extension.
     bool saveFramebuffer(const std::string& path);
     /// Asks endFrame to save the finished frame to path (before the view swaps buffers).

@@ -413,5 +413,38 @@ TEST_F(GLRendererTest, TheFramesClearCanTakeItsBackdropColour) {
     expectNear(at(px, 50, 5), {255, 0, 0, 255}, "cleared to the clear colour");
 }
 
+TEST_F(GLRendererTest, TexturePixelsReadBackFromTheirTopLeft) {
+    // 4 x 3 pixels, each its own colour (opaque, so premultiplying leaves them as they are).
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (uint8_t v : {uint8_t(10 * x), uint8_t(100 + 10 * y), uint8_t(7), uint8_t(255)}) rgba.push_back(v);
+    Texture2D* t = Texture2D::createWithPixels(rgba.data(), 4, 3, true);
+    ASSERT_NE(t, nullptr);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(r->readTexturePixels(t, 1, 1, 2, 2, got));
+    ASSERT_EQ(got.size(), size_t(2 * 2 * 4));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            const uint8_t* p = &got[size_t(y * 2 + x) * 4];
+            EXPECT_EQ(p[0], 10 * (x + 1)) << "column " << x + 1;
+            EXPECT_EQ(p[1], 100 + 10 * (y + 1)) << "row " << y + 1 << " from the top";
+        }
+    ASSERT_TRUE(r->readTexturePixels(t, 0, 0, 4, 3, got));
+    EXPECT_EQ(got, rgba) << "the whole picture as uploaded";
+    // Nothing outside the picture, and the frame being drawn is not disturbed.
+    EXPECT_FALSE(r->readTexturePixels(t, 3, 0, 2, 1, got));
+    EXPECT_FALSE(r->readTexturePixels(t, 0, -1, 1, 1, got));
+    EXPECT_FALSE(r->readTexturePixels(nullptr, 0, 0, 1, 1, got));
+    begin();
+    r->drawSolidRect({0, 0}, {16, 32}, Color4F(0, 1, 0, 1), BlendFunc::DISABLE);
+    ASSERT_TRUE(r->readTexturePixels(t, 0, 0, 1, 1, got));
+    r->drawSolidRect({16, 0}, {32, 32}, Color4F(0, 0, 1, 1), BlendFunc::DISABLE);
+    const auto px = endAndRead();
+    expectNear(at(px, 5, 5), {0, 255, 0, 255}, "drawn before the read");
+    expectNear(at(px, 50, 5), {0, 0, 255, 255}, "drawn after the read");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace kit

@@ -27,6 +27,7 @@ struct SkyCase {
     const char* name;
     GameMode mode;
     double height;  // metres climbed
+    bool gradationAlone;  // a band of the gradation alone on screen, no stars
 };
 
 void PrintTo(const SkyCase& c, std::ostream* os) { *os << c.name; }
@@ -120,6 +121,9 @@ TEST_P(ComposedSkyTest, LooksAsLayerByLayer) {
     // The sky alone was 1.8 to 2.6 screens layer by layer; in bands it is at most one.
     EXPECT_LT(composed.stats.shadedPixels, layered.stats.shadedPixels - 0.75 * kW * kH);
     EXPECT_LE(composed.stats.blendedPixels, layered.stats.blendedPixels);
+    // Where the gradation shows alone (its rows are each one colour), no texture is read: the
+    // band is strips of colour (under the stars it is drawn as before, so as not to hide them).
+    if (c.gradationAlone) EXPECT_GE(composed.stats.untexturedCalls, 1u) << "the gradation's band as colour strips";
 
     // Into a render target (a transition's) the clear is the target's: the colour is one quad.
     const Drawn layeredTarget = draw(false, true);
@@ -132,11 +136,11 @@ TEST_P(ComposedSkyTest, LooksAsLayerByLayer) {
 // Heights: the landscape high (0 m) and sinking through the haze (60, 123 m), its hills at the
 // haze's lower edge (250 m), gone (330 m); the stars fading in (450 m) and out at full (700 m).
 const SkyCase kSkyCases[] = {
-    {"normal_0m", kGameModeNormal, 0.0},          {"normal_60m", kGameModeNormal, 60.0},
-    {"normal_123m", kGameModeNormal, 123.45},     {"normal_250m", kGameModeNormal, 250.0},
-    {"normal_330m", kGameModeNormal, 330.0},      {"hard_40m", kGameModeHard, 40.0},
-    {"hard_300m", kGameModeHard, 300.0},          {"normal_450m_stars", kGameModeNormal, 450.0},
-    {"normal_700m_stars", kGameModeNormal, 700.0}, {"hard_520m_stars", kGameModeHard, 520.0},
+    {"normal_0m", kGameModeNormal, 0.0, true},          {"normal_60m", kGameModeNormal, 60.0, true},
+    {"normal_123m", kGameModeNormal, 123.45, true},     {"normal_250m", kGameModeNormal, 250.0, true},
+    {"normal_330m", kGameModeNormal, 330.0, true},      {"hard_40m", kGameModeHard, 40.0, true},
+    {"hard_300m", kGameModeHard, 300.0, true},          {"normal_450m_stars", kGameModeNormal, 450.0, false},
+    {"normal_700m_stars", kGameModeNormal, 700.0, false}, {"hard_520m_stars", kGameModeHard, 520.0, false},
 };
 INSTANTIATE_TEST_SUITE_P(Heights, ComposedSkyTest, ::testing::ValuesIn(kSkyCases),
                          [](const ::testing::TestParamInfo<SkyCase>& info) { return std::string(info.param.name); });
