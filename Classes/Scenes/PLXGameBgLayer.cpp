@@ -253,47 +253,128 @@ uint8_t toByte(float v) { return uint8_t(std::lround(std::min(255.f, std::max(0.
 class SkyStrips {
 public:
     PictureRows rows[3];
-    /// A band's strips, by the band's place from the bottom, and what they were made of.
+    /// What a band is drawn as, by the band's place from the bottom, and what it was made of.
     struct Band {
         std::array<float, 40> key{};
         size_t keySize = 0;
         const kit::Texture2D* texture = nullptr;
         unsigned generation = 0;
-        bool taken = false;  // drawn as strips
-        std::vector<kit::Quad> quads;
+        bool taken = false;  // drawn from the pieces below
+        std::vector<kit::Quad> colour;      // rows of one colour: the colour alone
+        std::vector<kit::Quad> between[2];  // one picture read, under / over the other's rows
+        kit::Overlay betweenOverlay[2];
+        std::vector<kit::Quad> overlaid;    // rows where both pictures must be read
+        kit::Overlay overlay;
+        std::vector<kit::Quad> plain;       // rows of a picture alone that must be read, over the clear
+        void clear() {
+            plain.clear();
+            colour.clear();
+            between[0].clear();
+            between[1].clear();
+            overlaid.clear();
+        }
     };
     static constexpr size_t kMaxBands = 7;  // the screen cut at most six times
     Band bands[kMaxBands];
     std::vector<std::array<float, 4>> target;  // a band's colour per pixel row (scratch)
+    std::vector<uint8_t> kind;                 // and what each row is drawn as (scratch)
 
-    /// Strips for the band [ya, yb] (design points) of the pictures in (in their stacking order)
-    /// over an opaque backdrop: one pixel row's colour each, rows that a straight line of vertex
-    /// colours gives within one step merged into one strip. False (nothing added) when one of
-    /// them is not one colour along a row it shows.
-    bool addBand(float ya, float yb, const int* in, int count, const Sheet* sheets, const kit::Texture2D* texture,
-                 const kit::Color4F& backdrop, const kit::Size& dest, const kit::Size& pixels,
-                 std::vector<kit::Quad>& quads) {
+    // What a pixel row of a band is drawn as.
+    enum RowKind : uint8_t { kColour, kUnderRows, kOverRows, kBoth };
+
+    /// The band [ya, yb] (design points) of one or two pictures (in, in their stacking order)
+    /// over an opaque backdrop, made into band's pieces: rows where every picture is one colour
+    /// along the row as strips of that colour; rows where one of two is, as strips of the other
+    /// picture between the colours of the first, row by row; the rest as before. A pixel row's
+    /// colour each, rows that a straight line of vertex colours gives within one step merged into
+    /// one strip. False (nothing made) when no row takes fewer texture reads than before.
+    bool addBand(Band& band, float ya, float yb, const int* in, int count, const Sheet* sheets,
+                 const kit::Texture2D* texture, const kit::Color4F& backdrop, const kit::Size& dest,
+                 const kit::Size& pixels) {
         const float sy = pixels.height / dest.height;  // pixels a point
         const float yaPx = ya * sy, ybPx = yb * sy;
         int first = int(std::ceil(yaPx - 0.5f)), last = int(std::floor(ybPx - 0.5f));
-        const bool noCentre = last < first;  // a band thinner than a pixel: one colour, its middle's
+        const bool noCentre = last < first;  // a band thinner than a pixel: its middle's row
         if (noCentre) first = last = 0;
-        target.resize(size_t(last - first + 1));
-        for (int r = first; r <= last; ++r) {
-            const float y = noCentre ? 0.5f * (ya + yb) : (float(r) + 0.5f) / sy;
+        const int n = last - first + 1;
+        target.resize(size_t(n));
+        kind.resize(size_t(n));
+        bool saves = false;
+        for (int r = 0; r < n; ++r) {
+            const float y = noCentre ? 0.5f * (ya + yb) : (float(first + r) + 0.5f) / sy;
+            float sample[2][4];
+            bool one[2] = {false, false};
+            for (int j = 0; j < count; ++j)
+                one[j] = sampleRow(rows[in[j]], texture->getPixelsHigh(), sheets[in[j]].v(y), sheets[in[j]].color,
+                                   sample[j]);
             float dst[4] = {backdrop.r * 255.f, backdrop.g * 255.f, backdrop.b * 255.f, 255.f};
-            for (int j = 0; j < count; ++j) {
-                float s[4];
-                if (!sampleRow(rows[in[j]], texture->getPixelsHigh(), sheets[in[j]].v(y), sheets[in[j]].color, s))
-                    return false;
+            auto over = [&](const float* s) {
                 const float keep = 1.f - s[3] / 255.f;
                 for (int c = 0; c < 4; ++c) dst[c] = s[c] + keep * dst[c];
+            };
+            RowKind k;
+            if (one[0] && (count == 1 || one[1])) {
+                k = kColour;  // every picture one colour: the colour of them all
+                for (int j = 0; j < count; ++j) over(sample[j]);
+            } else if (count == 2 && one[0]) {
+                k = kUnderRows;  // the lower one's rows under the upper picture
+                over(sample[0]);
+            } else if (count == 2 && one[1]) {
+                k = kOverRows;  // the upper one's rows over the lower picture and the backdrop
+                for (int c = 0; c < 4; ++c) dst[c] = sample[1][c];
+            } else {
+                k = kBoth;
             }
-            auto& t = target[size_t(r - first)];
+            saves = saves || k != kBoth;
+            kind[size_t(r)] = k;
+            auto& t = target[size_t(r)];
             for (int c = 0; c < 4; ++c) t[c] = float(toByte(dst[c]));
         }
-        // Spans of rows [a, b] (indices into target); their edges in pixels.
-        const int n = last - first + 1;
+        if (!saves) return false;
+        // Runs of rows of one kind; each run's edges in pixels (the band's own at its ends).
+        auto edge = [&](int r) { return r <= 0 ? yaPx : r >= n ? ybPx : float(first + r); };
+        const Sheet& lower = sheets[in[0]];
+        const Sheet& upper = sheets[in[count - 1]];
+        band.overlay.backdrop = backdrop;
+        band.overlay.offsetU = upper.u(0.f) - lower.u(0.f);
+        band.overlay.offsetV = upper.v(ya) - lower.v(ya);
+        band.overlay.color = toFloat(upper.color);
+        band.betweenOverlay[0] = kit::Overlay();
+        band.betweenOverlay[0].color = toFloat(upper.color);
+        band.betweenOverlay[0].backdrop = backdrop;
+        band.betweenOverlay[1] = band.betweenOverlay[0];
+        band.betweenOverlay[1].color = toFloat(lower.color);
+        band.betweenOverlay[1].colorOver = true;
+        for (int a = 0; a < n;) {
+            int b = a;
+            while (b + 1 < n && kind[size_t(b + 1)] == kind[size_t(a)]) ++b;
+            const RowKind k = RowKind(kind[size_t(a)]);
+            if (k == kBoth) {
+                // As before: the lower picture with the upper one overlaid, over the backdrop, or
+                // a picture alone over the clear.
+                const float yl = edge(a) / sy, yh = edge(b + 1) / sy;
+                const kit::Color4B c = lower.color;
+                kit::Quad q;
+                q.bl = {kit::Vec2(0.f, yl), c, lower.u(0.f), lower.v(yl)};
+                q.br = {kit::Vec2(dest.width, yl), c, lower.u(dest.width), lower.v(yl)};
+                q.tl = {kit::Vec2(0.f, yh), c, lower.u(0.f), lower.v(yh)};
+                q.tr = {kit::Vec2(dest.width, yh), c, lower.u(dest.width), lower.v(yh)};
+                (count == 2 ? band.overlaid : band.plain).push_back(q);
+            } else {
+                const Sheet* read = k == kUnderRows ? &upper : k == kOverRows ? &lower : nullptr;
+                std::vector<kit::Quad>& out = k == kColour ? band.colour : band.between[k == kOverRows ? 1 : 0];
+                addStrips(a, b, n, first, yaPx, ybPx, sy, dest, read, out);
+            }
+            a = b + 1;
+        }
+        return true;
+    }
+
+private:
+    /// Strips of rows [a, b] of target (of n, the first at pixel row `first`), each a straight
+    /// line of vertex colours within one step of every row's; texture coordinates of `read`.
+    void addStrips(int a0, int b0, int n, int first, float yaPx, float ybPx, float sy, const kit::Size& dest,
+                   const Sheet* read, std::vector<kit::Quad>& out) {
         auto edges = [&](int a, int b, float& lo, float& hi) {
             lo = a == 0 ? yaPx : float(first + a);
             hi = b == n - 1 ? ybPx : float(first + b + 1);
@@ -313,7 +394,7 @@ public:
             hi = kit::Color4B(toByte(h[0]), toByte(h[1]), toByte(h[2]), toByte(h[3]));
         };
         auto fits = [&](int a, int b) {
-            if (noCentre || a == b) return true;
+            if (a == b) return true;
             kit::Color4B lo, hi;
             colours(a, b, lo, hi);
             float yl, yh;
@@ -327,26 +408,28 @@ public:
             }
             return true;
         };
-        for (int a = 0; a < n;) {
+        for (int a = a0; a <= b0;) {
             // The longest span from a that fits: doubled while it fits, then halved back.
             int len = 1;
-            while (a + 2 * len - 1 < n && fits(a, a + 2 * len - 1)) len *= 2;
+            while (a + 2 * len - 1 <= b0 && fits(a, a + 2 * len - 1)) len *= 2;
             for (int step = len / 2; step > 0; step /= 2)
-                if (a + len + step - 1 < n && fits(a, a + len + step - 1)) len += step;
+                if (a + len + step - 1 <= b0 && fits(a, a + len + step - 1)) len += step;
             const int b = a + len - 1;
             kit::Color4B lo, hi;
             colours(a, b, lo, hi);
             float yl, yh;
             edges(a, b, yl, yh);
+            yl /= sy, yh /= sy;
+            const float u0 = read ? read->u(0.f) : 0.f, u1 = read ? read->u(dest.width) : 0.f;
+            const float vl = read ? read->v(yl) : 0.f, vh = read ? read->v(yh) : 0.f;
             kit::Quad q;
-            q.bl = {kit::Vec2(0.f, yl / sy), lo, 0.f, 0.f};
-            q.br = {kit::Vec2(dest.width, yl / sy), lo, 0.f, 0.f};
-            q.tl = {kit::Vec2(0.f, yh / sy), hi, 0.f, 0.f};
-            q.tr = {kit::Vec2(dest.width, yh / sy), hi, 0.f, 0.f};
-            quads.push_back(q);
+            q.bl = {kit::Vec2(0.f, yl), lo, u0, vl};
+            q.br = {kit::Vec2(dest.width, yl), lo, u1, vl};
+            q.tl = {kit::Vec2(0.f, yh), hi, u0, vh};
+            q.tr = {kit::Vec2(dest.width, yh), hi, u1, vh};
+            out.push_back(q);
             a = b + 1;
         }
-        return true;
     }
 };
 
@@ -473,7 +556,13 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
             // Sized once: a band has at most a strip a pixel row, and none is made in steady play.
             strips_.reset(new SkyStrips());
             strips_->target.reserve(size_t(pixels.height) + 2);
-            for (SkyStrips::Band& band : strips_->bands) band.quads.reserve(64);
+            strips_->kind.reserve(size_t(pixels.height) + 2);
+            for (SkyStrips::Band& band : strips_->bands) {
+                band.colour.reserve(64);
+                for (auto& quads : band.between) quads.reserve(64);
+                band.overlaid.reserve(8);
+                band.plain.reserve(8);
+            }
         }
         SkyStrips& st = *strips_;
         const unsigned generation = renderer->getContextGeneration();
@@ -500,15 +589,26 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
                 band.keySize = m;
                 band.texture = texture;
                 band.generation = generation;
-                band.quads.clear();
+                band.clear();
                 for (int j = 0; j < count; ++j) readRows(st.rows[in[j]], renderer, texture, sheets[in[j]], dest, pixels);
-                band.taken = st.addBand(ya, yb, in, count, sheets, texture, backdrop, dest, pixels, band.quads);
-                if (!band.taken) band.quads.clear();
+                band.taken = count <= 2 && st.addBand(band, ya, yb, in, count, sheets, texture, backdrop, dest, pixels);
+                if (!band.taken) band.clear();
             }
             if (!band.taken) continue;
             taken[k] = true;
-            renderer->drawQuads(nullptr, kit::BlendFunc::DISABLE, band.quads.data(), band.quads.size(),
-                                kit::ShaderKind::Color);
+            if (!band.colour.empty())
+                renderer->drawQuads(nullptr, kit::BlendFunc::DISABLE, band.colour.data(), band.colour.size(),
+                                    kit::ShaderKind::Color);
+            for (int i = 0; i < 2; ++i)
+                if (!band.between[i].empty())
+                    renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, band.between[i].data(),
+                                                band.between[i].size(), band.betweenOverlay[i],
+                                                kit::ShaderKind::TextureBetween);
+            if (!band.overlaid.empty())
+                renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, band.overlaid.data(), band.overlaid.size(),
+                                            band.overlay);
+            if (!band.plain.empty())
+                renderer->drawQuads(texture, kit::BlendFunc::ALPHA_PREMULTIPLIED, band.plain.data(), band.plain.size());
         }
     }
     const float x0 = 0.f, x1 = dest.width;

@@ -58,13 +58,13 @@ struct Renderer::GL {
     struct Program {
         GLuint id = 0;
         GLint mvp = -1, texture = -1, threshold = -1;
-        GLint overlayOffset = -1, overlayColor = -1, backdrop = -1;
+        GLint overlayOffset = -1, overlayColor = -1, backdrop = -1, colorOver = -1;
         unsigned projectionVersion = 0;  // of the projection last sent to u_mvp
         float thresholdSet = -1.f;
         Overlay overlaySet;
         bool overlayKnown = false;  // whether overlaySet is what the program holds
     };
-    Program programs[4];
+    Program programs[5];
     GLuint vbo = 0, ibo = 0;
     size_t vertexCursor = 0, indexCursor = 0;  // where the next batch is written
     unsigned projectionVersion = 1;
@@ -114,6 +114,7 @@ struct Renderer::GL {
         p.overlayOffset = glGetUniformLocation(p.id, "u_overlayOffset");
         p.overlayColor = glGetUniformLocation(p.id, "u_overlayColor");
         p.backdrop = glGetUniformLocation(p.id, "u_backdrop");
+        p.colorOver = glGetUniformLocation(p.id, "u_colorOver");
         glstate::useProgram(p.id);
         if (p.texture >= 0) glUniform1i(p.texture, 0);
         return true;
@@ -128,6 +129,8 @@ struct Renderer::GL {
                   shaders::kPositionTextureAlphaTestFrag) && ok;
         ok = link(programs[int(ShaderKind::TextureOverlay)], shaders::kPositionTextureColorVert,
                   shaders::kPositionTextureOverlayFrag) && ok;
+        ok = link(programs[int(ShaderKind::TextureBetween)], shaders::kPositionTextureColorVert,
+                  shaders::kPositionTextureBetweenFrag) && ok;
         // Made once at the largest batch's size; batches are written into them in place.
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
@@ -402,19 +405,21 @@ uint16_t Renderer::beginPiece(size_t batch, const Box* box, size_t nv, size_t ni
 void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
                          size_t count, ShaderKind shader, float alphaThreshold) {
     if (!quads || count == 0) return;
-    if (shader == ShaderKind::TextureOverlay) shader = ShaderKind::TextureColor;  // it needs its Overlay
+    if (shader == ShaderKind::TextureOverlay || shader == ShaderKind::TextureBetween)
+        shader = ShaderKind::TextureColor;  // they need their Overlay
     queueQuads(keyFor(texture, blend, shader, alphaThreshold), quads, count);
 }
 
 void Renderer::drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
-                                 const Overlay& overlay) {
+                                 const Overlay& overlay, ShaderKind shader) {
     if (!quads || count == 0) return;
     if (!texture) {
         drawQuads(texture, blend, quads, count, ShaderKind::Color);
         return;
     }
-    BatchKey key = keyFor(texture, blend, ShaderKind::TextureOverlay, 1.f);
-    if (key.shader == ShaderKind::TextureOverlay) key.overlay = overlay;
+    if (shader != ShaderKind::TextureBetween) shader = ShaderKind::TextureOverlay;
+    BatchKey key = keyFor(texture, blend, shader, 1.f);
+    if (key.shader == shader) key.overlay = overlay;
     queueQuads(key, quads, count);
 }
 
@@ -671,11 +676,13 @@ void Renderer::drawStaged() {
             glUniform1f(p.threshold, batch.key.threshold);
             p.thresholdSet = batch.key.threshold;
         }
-        if (batch.key.shader == ShaderKind::TextureOverlay && (!p.overlayKnown || !(p.overlaySet == batch.key.overlay))) {
+        if ((batch.key.shader == ShaderKind::TextureOverlay || batch.key.shader == ShaderKind::TextureBetween) &&
+            (!p.overlayKnown || !(p.overlaySet == batch.key.overlay))) {
             const Overlay& o = batch.key.overlay;
-            glUniform2f(p.overlayOffset, o.offsetU, o.offsetV);
+            if (p.overlayOffset >= 0) glUniform2f(p.overlayOffset, o.offsetU, o.offsetV);
             glUniform4f(p.overlayColor, o.color.r, o.color.g, o.color.b, o.color.a);
             glUniform4f(p.backdrop, o.backdrop.r, o.backdrop.g, o.backdrop.b, o.backdrop.a);
+            if (p.colorOver >= 0) glUniform1f(p.colorOver, o.colorOver ? 1.f : 0.f);
             p.overlaySet = o;
             p.overlayKnown = true;
         }

@@ -62,6 +62,7 @@ enum class ShaderKind {
     Color,             ///< vertex colour only
     TextureAlphaTest,  ///< texture times vertex colour, fragments with alpha <= threshold discarded
     TextureOverlay,    ///< up to two pictures of one texture over a backdrop colour (see Overlay)
+    TextureBetween,    ///< one picture between the vertex colour and a backdrop colour (see Overlay)
 };
 
 /// ShaderKind::TextureOverlay: the quad's picture (texture times vertex colour) over the
@@ -69,12 +70,17 @@ enum class ShaderKind {
 /// coordinates plus offset and multiplied by color. All colours premultiplied. An opaque
 /// backdrop makes the result opaque (draw it with BlendFunc::DISABLE); a colour of 0 leaves the
 /// second picture out. Stacked pictures drawn in one pass shade each pixel once.
+/// ShaderKind::TextureBetween: the quad's picture (texture times color; offset unused) over the
+/// vertex colour, or, with colorOver, over the backdrop and under the vertex colour: layers that
+/// are one colour along each row, given row by row as vertex colours, cost no texture read.
 struct Overlay {
     float offsetU = 0.f, offsetV = 0.f;
     Color4F color{0.f, 0.f, 0.f, 0.f};
     Color4F backdrop{0.f, 0.f, 0.f, 0.f};
+    bool colorOver = false;  ///< TextureBetween: the vertex colour lies over the picture
     bool operator==(const Overlay& o) const {
-        return offsetU == o.offsetU && offsetV == o.offsetV && color == o.color && backdrop == o.backdrop;
+        return offsetU == o.offsetU && offsetV == o.offsetV && color == o.color && backdrop == o.backdrop &&
+               colorOver == o.colorOver;
     }
 };
 
@@ -101,9 +107,10 @@ public:
     /// Vertex colours of a premultiplied texture are expected premultiplied as well.
     void drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
                    ShaderKind shader = ShaderKind::TextureColor, float alphaThreshold = 1.f);
-    /// Queues count quads drawn with ShaderKind::TextureOverlay.
+    /// Queues count quads drawn with ShaderKind::TextureOverlay, or the kind given
+    /// (ShaderKind::TextureBetween).
     void drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
-                           const Overlay& overlay);
+                           const Overlay& overlay, ShaderKind shader = ShaderKind::TextureOverlay);
     /// What is queued next lies on this colour (not premultiplied): the frame's clear, when it
     /// has not happened yet, clears to it instead of the clear colour, so the colour costs no
     /// quad. False (nothing changes) once anything was queued or flushed in the frame, or while
@@ -268,10 +275,11 @@ private:
         ShaderKind shader = ShaderKind::Color;
         BlendFunc blend = {1, 0};
         float threshold = 1.f;
-        Overlay overlay;  // ShaderKind::TextureOverlay only
+        Overlay overlay;  // ShaderKind::TextureOverlay and TextureBetween only
         bool operator==(const BatchKey& o) const {
-            return texture == o.texture && shader == o.shader && blend == o.blend &&
-                   threshold == o.threshold && (shader != ShaderKind::TextureOverlay || overlay == o.overlay);
+            return texture == o.texture && shader == o.shader && blend == o.blend && threshold == o.threshold &&
+                   ((shader != ShaderKind::TextureOverlay && shader != ShaderKind::TextureBetween) ||
+                    overlay == o.overlay);
         }
     };
     struct Destination {

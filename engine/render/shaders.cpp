@@ -75,5 +75,22 @@ void main() {
 }
 )";
 
+const char* const kPositionTextureBetweenFrag = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform lowp vec4 u_overlayColor;
+uniform lowp vec4 u_backdrop;
+uniform lowp float u_colorOver;
+void main() {
+    vec4 picture = texture2D(u_texture, v_texCoord) * u_overlayColor;
+    vec4 under = mix(v_color, u_backdrop, u_colorOver);
+    vec4 over = v_color * u_colorOver;
+    vec4 c = picture + (1.0 - picture.a) * under;
+    gl_FragColor = over + (1.0 - over.a) * c;
+}
+)";
+
 }  // namespace shaders
 }  // namespace kit

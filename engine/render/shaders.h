@@ -16,6 +16,7 @@ extern const char* const kPositionTextureAlphaTestFrag;
 /// The picture over u_backdrop, under a second picture of the texture at v_texCoord +
 /// u_overlayOffset times u_overlayColor (premultiplied, like everything drawn).
 extern const char* const kPositionTextureOverlayFrag;
+extern const char* const kPositionTextureBetweenFrag;
 
 }  // namespace shaders
 }  // namespace kit

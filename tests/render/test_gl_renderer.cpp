@@ -413,6 +413,51 @@ TEST_F(GLRendererTest, TheFramesClearCanTakeItsBackdropColour) {
     expectNear(at(px, 50, 5), {255, 0, 0, 255}, "cleared to the clear colour");
 }
 
+TEST_F(GLRendererTest, PictureBetweenColoursIsThePictureStackedBetweenThem) {
+    // A picture of white at alpha 64 (premultiplied), drawn at opacity 128.
+    std::vector<uint8_t> px4(4 * 4 * 4, 64);
+    Texture2D* t = Texture2D::createWithPixels(px4.data(), 4, 4, true);
+    t->setAliasTexParameters();
+    const Color4B half(128, 128, 128, 128);
+    const Color4F halfF(128 / 255.f, 128 / 255.f, 128 / 255.f, 128 / 255.f);
+    struct Case {
+        const char* name;
+        bool colorOver;
+        Color4B vertex;  // premultiplied
+    };
+    // Under: an opaque green row colour under the picture. Over: red at alpha 128 over the
+    // picture, which lies over a blue backdrop.
+    const Case cases[] = {{"vertex colour under", false, Color4B(0, 255, 0, 255)},
+                          {"vertex colour over", true, Color4B(128, 0, 0, 128)}};
+    for (const Case& c : cases) {
+        begin();
+        // Layer by layer, in the left half of the frame.
+        if (!c.colorOver) {
+            r->drawSolidRect(Vec2(0, 0), Vec2(16, 32), Color4F(0, 1, 0, 1), BlendFunc::DISABLE);
+        } else {
+            r->drawSolidRect(Vec2(0, 0), Vec2(16, 32), Color4F(0, 0, 1, 1), BlendFunc::DISABLE);
+        }
+        const Quad layered = fullQuad(0, 0, 16, 32, half);
+        r->drawQuads(t, BlendFunc::ALPHA_PREMULTIPLIED, &layered, 1);
+        if (c.colorOver) {
+            const Quad over = fullQuad(0, 0, 16, 32, c.vertex);
+            r->drawQuads(nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &over, 1, ShaderKind::Color);
+        }
+        // In one pass, in the right half.
+        Overlay between;
+        between.color = halfF;
+        between.backdrop = Color4F(0, 0, 1, 1);
+        between.colorOver = c.colorOver;
+        const Quad oneGo = fullQuad(16, 0, 32, 32, c.vertex);
+        r->drawOverlaidQuads(t, BlendFunc::DISABLE, &oneGo, 1, between, ShaderKind::TextureBetween);
+        const auto px = endAndRead();
+        expectNear(at(px, 50, 32), at(px, 10, 32), c.name, 1);
+        // The picture is white at 32 (64 at half opacity); the red over it leaves half of what is under.
+        const Px want = c.colorOver ? Px{128 + 16, 16, 127, 255} : Px{32, 32 + 223, 32, 255};
+        expectNear(at(px, 10, 32), want, c.name);
+    }
+}
+
 TEST_F(GLRendererTest, TexturePixelsReadBackFromTheirTopLeft) {
     // 4 x 3 pixels, each its own colour (opaque, so premultiplying leaves them as they are).
     std::vector<uint8_t> rgba;

@@ -123,7 +123,9 @@ TEST_P(ComposedSkyTest, LooksAsLayerByLayer) {
     EXPECT_LE(composed.stats.blendedPixels, layered.stats.blendedPixels);
     // Where the gradation shows alone (its rows are each one colour), no texture is read: the
     // band is strips of colour (under the stars it is drawn as before, so as not to hide them).
-    if (c.gradationAlone) EXPECT_GE(composed.stats.untexturedCalls, 1u) << "the gradation's band as colour strips";
+    if (c.gradationAlone) {
+        EXPECT_GE(composed.stats.untexturedCalls, 1u) << "the gradation's band as colour strips";
+    }
 
     // Into a render target (a transition's) the clear is the target's: the colour is one quad.
     const Drawn layeredTarget = draw(false, true);
