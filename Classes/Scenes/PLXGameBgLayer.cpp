@@ -260,17 +260,16 @@ public:
         const kit::Texture2D* texture = nullptr;
         unsigned generation = 0;
         bool taken = false;  // drawn from the pieces below
-        std::vector<kit::Quad> colour;      // rows of one colour: the colour alone
-        std::vector<kit::Quad> between[2];  // one picture read, under / over the other's rows
-        kit::Overlay betweenOverlay[2];
+        std::vector<kit::Quad> colour;   // rows of one colour: the colour alone
+        std::vector<kit::Quad> between;  // the lower picture read, under the upper one's rows
+        kit::Overlay betweenOverlay;
         std::vector<kit::Quad> overlaid;    // rows where both pictures must be read
         kit::Overlay overlay;
-        std::vector<kit::Quad> plain;       // rows of a picture alone that must be read, over the clear
+        std::vector<kit::Quad> plain;    // a picture read, blended over what lies under it
         void clear() {
             plain.clear();
             colour.clear();
-            between[0].clear();
-            between[1].clear();
+            between.clear();
             overlaid.clear();
         }
     };
@@ -284,10 +283,11 @@ public:
 
     /// The band [ya, yb] (design points) of one or two pictures (in, in their stacking order)
     /// over an opaque backdrop, made into band's pieces: rows where every picture is one colour
-    /// along the row as strips of that colour; rows where one of two is, as strips of the other
-    /// picture between the colours of the first, row by row; the rest as before. A pixel row's
-    /// colour each, rows that a straight line of vertex colours gives within one step merged into
-    /// one strip. False (nothing made) when no row takes fewer texture reads than before.
+    /// along the row as strips of that colour; rows where the lower of two is, as strips of its
+    /// colour with the upper picture over them; rows where the upper is, as strips of the lower
+    /// picture under their colours; the rest as before. A pixel row's colour each, rows that a
+    /// straight line of vertex colours gives within one step merged into one strip. False
+    /// (nothing made) when no row takes fewer texture reads than before.
     bool addBand(Band& band, float ya, float yb, const int* in, int count, const Sheet* sheets,
                  const kit::Texture2D* texture, const kit::Color4F& backdrop, const kit::Size& dest,
                  const kit::Size& pixels) {
@@ -339,31 +339,34 @@ public:
         band.overlay.offsetU = upper.u(0.f) - lower.u(0.f);
         band.overlay.offsetV = upper.v(ya) - lower.v(ya);
         band.overlay.color = toFloat(upper.color);
-        band.betweenOverlay[0] = kit::Overlay();
-        band.betweenOverlay[0].color = toFloat(upper.color);
-        band.betweenOverlay[0].backdrop = backdrop;
-        band.betweenOverlay[1] = band.betweenOverlay[0];
-        band.betweenOverlay[1].color = toFloat(lower.color);
-        band.betweenOverlay[1].colorOver = true;
+        band.betweenOverlay = kit::Overlay();
+        band.betweenOverlay.color = toFloat(lower.color);
+        band.betweenOverlay.backdrop = backdrop;
+        band.betweenOverlay.colorOver = true;
         for (int a = 0; a < n;) {
             int b = a;
             while (b + 1 < n && kind[size_t(b + 1)] == kind[size_t(a)]) ++b;
             const RowKind k = RowKind(kind[size_t(a)]);
+            const float yl = edge(a) / sy, yh = edge(b + 1) / sy;
+            auto picture = [&](const Sheet& p) {
+                kit::Quad q;
+                q.bl = {kit::Vec2(0.f, yl), p.color, p.u(0.f), p.v(yl)};
+                q.br = {kit::Vec2(dest.width, yl), p.color, p.u(dest.width), p.v(yl)};
+                q.tl = {kit::Vec2(0.f, yh), p.color, p.u(0.f), p.v(yh)};
+                q.tr = {kit::Vec2(dest.width, yh), p.color, p.u(dest.width), p.v(yh)};
+                return q;
+            };
             if (k == kBoth) {
                 // As before: the lower picture with the upper one overlaid, over the backdrop, or
                 // a picture alone over the clear.
-                const float yl = edge(a) / sy, yh = edge(b + 1) / sy;
-                const kit::Color4B c = lower.color;
-                kit::Quad q;
-                q.bl = {kit::Vec2(0.f, yl), c, lower.u(0.f), lower.v(yl)};
-                q.br = {kit::Vec2(dest.width, yl), c, lower.u(dest.width), lower.v(yl)};
-                q.tl = {kit::Vec2(0.f, yh), c, lower.u(0.f), lower.v(yh)};
-                q.tr = {kit::Vec2(dest.width, yh), c, lower.u(dest.width), lower.v(yh)};
-                (count == 2 ? band.overlaid : band.plain).push_back(q);
+                (count == 2 ? band.overlaid : band.plain).push_back(picture(lower));
+            } else if (k == kOverRows) {
+                addStrips(a, b, n, first, yaPx, ybPx, sy, dest, &lower, band.between);
             } else {
-                const Sheet* read = k == kUnderRows ? &upper : k == kOverRows ? &lower : nullptr;
-                std::vector<kit::Quad>& out = k == kColour ? band.colour : band.between[k == kOverRows ? 1 : 0];
-                addStrips(a, b, n, first, yaPx, ybPx, sy, dest, read, out);
+                // The colour strips, and over them the upper picture when it is read (with the
+                // plain shader it shares the clouds' draw call).
+                addStrips(a, b, n, first, yaPx, ybPx, sy, dest, nullptr, band.colour);
+                if (k == kUnderRows) band.plain.push_back(picture(upper));
             }
             a = b + 1;
         }
@@ -559,7 +562,7 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
             strips_->kind.reserve(size_t(pixels.height) + 2);
             for (SkyStrips::Band& band : strips_->bands) {
                 band.colour.reserve(64);
-                for (auto& quads : band.between) quads.reserve(64);
+                band.between.reserve(64);
                 band.overlaid.reserve(8);
                 band.plain.reserve(8);
             }
@@ -599,11 +602,9 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
             if (!band.colour.empty())
                 renderer->drawQuads(nullptr, kit::BlendFunc::DISABLE, band.colour.data(), band.colour.size(),
                                     kit::ShaderKind::Color);
-            for (int i = 0; i < 2; ++i)
-                if (!band.between[i].empty())
-                    renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, band.between[i].data(),
-                                                band.between[i].size(), band.betweenOverlay[i],
-                                                kit::ShaderKind::TextureBetween);
+            if (!band.between.empty())
+                renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, band.between.data(), band.between.size(),
+                                            band.betweenOverlay, kit::ShaderKind::TextureBetween);
             if (!band.overlaid.empty())
                 renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, band.overlaid.data(), band.overlaid.size(),
                                             band.overlay);
