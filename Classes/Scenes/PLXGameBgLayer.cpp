@@ -261,15 +261,16 @@ public:
         unsigned generation = 0;
         bool taken = false;  // drawn from the pieces below
         std::vector<kit::Quad> colour;   // rows of one colour: the colour alone
-        std::vector<kit::Quad> between;  // the lower picture read, under the upper one's rows
-        kit::Overlay betweenOverlay;
+        std::vector<kit::Quad> between[2];  // the lower / upper picture read between the other's rows
+        kit::Overlay betweenOverlay[2];
         std::vector<kit::Quad> overlaid;    // rows where both pictures must be read
         kit::Overlay overlay;
         std::vector<kit::Quad> plain;    // a picture read, blended over what lies under it
         void clear() {
             plain.clear();
             colour.clear();
-            between.clear();
+            between[0].clear();
+            between[1].clear();
             overlaid.clear();
         }
     };
@@ -319,8 +320,14 @@ public:
             } else if (count == 2 && one[0]) {
                 k = kUnderRows;  // the lower one's rows under the upper picture
                 over(sample[0]);
-            } else if (count == 2 && one[1]) {
-                k = kOverRows;  // the upper one's rows over the lower picture and the backdrop
+            } else if (count == 2 && one[1] && toByte(sample[1][3]) == 255) {
+                k = kColour;  // the upper one's rows hide the lower picture
+                over(sample[1]);
+            } else if (count == 2 && one[1] && toByte(sample[1][3]) <= 250) {
+                // The upper one's rows over the lower picture and the backdrop (told from rows
+                // under a picture by their alpha: kept clear of opaque, whatever a strip's
+                // vertex colours give between its rows).
+                k = kOverRows;
                 for (int c = 0; c < 4; ++c) dst[c] = sample[1][c];
             } else {
                 k = kBoth;
@@ -339,10 +346,12 @@ public:
         band.overlay.offsetU = upper.u(0.f) - lower.u(0.f);
         band.overlay.offsetV = upper.v(ya) - lower.v(ya);
         band.overlay.color = toFloat(upper.color);
-        band.betweenOverlay = kit::Overlay();
-        band.betweenOverlay.color = toFloat(lower.color);
-        band.betweenOverlay.backdrop = backdrop;
-        band.betweenOverlay.colorOver = true;
+        // By the picture read (a draw call each; bands reading the same picture share theirs).
+        for (int i = 0; i < 2; ++i) {
+            band.betweenOverlay[i] = kit::Overlay();
+            band.betweenOverlay[i].color = toFloat((i == 0 ? lower : upper).color);
+            band.betweenOverlay[i].backdrop = backdrop;
+        }
         for (int a = 0; a < n;) {
             int b = a;
             while (b + 1 < n && kind[size_t(b + 1)] == kind[size_t(a)]) ++b;
@@ -360,13 +369,13 @@ public:
                 // As before: the lower picture with the upper one overlaid, over the backdrop, or
                 // a picture alone over the clear.
                 (count == 2 ? band.overlaid : band.plain).push_back(picture(lower));
-            } else if (k == kOverRows) {
-                addStrips(a, b, n, first, yaPx, ybPx, sy, dest, &lower, band.between);
-            } else {
-                // The colour strips, and over them the upper picture when it is read (with the
-                // plain shader it shares the clouds' draw call).
+            } else if (k == kColour) {
                 addStrips(a, b, n, first, yaPx, ybPx, sy, dest, nullptr, band.colour);
-                if (k == kUnderRows) band.plain.push_back(picture(upper));
+            } else {
+                // One picture read between the other's row colours: opaque ones under it (the
+                // lower's over the backdrop), others over it (the upper's, which never are).
+                const int read = k == kOverRows ? 0 : 1;
+                addStrips(a, b, n, first, yaPx, ybPx, sy, dest, read == 0 ? &lower : &upper, band.between[read]);
             }
             a = b + 1;
         }
@@ -562,7 +571,7 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
             strips_->kind.reserve(size_t(pixels.height) + 2);
             for (SkyStrips::Band& band : strips_->bands) {
                 band.colour.reserve(64);
-                band.between.reserve(64);
+                for (auto& quads : band.between) quads.reserve(64);
                 band.overlaid.reserve(8);
                 band.plain.reserve(8);
             }
@@ -602,9 +611,11 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
             if (!band.colour.empty())
                 renderer->drawQuads(nullptr, kit::BlendFunc::DISABLE, band.colour.data(), band.colour.size(),
                                     kit::ShaderKind::Color);
-            if (!band.between.empty())
-                renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, band.between.data(), band.between.size(),
-                                            band.betweenOverlay, kit::ShaderKind::TextureBetween);
+            for (int i = 0; i < 2; ++i)
+                if (!band.between[i].empty())
+                    renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, band.between[i].data(),
+                                                band.between[i].size(), band.betweenOverlay[i],
+                                                kit::ShaderKind::TextureBetween);
             if (!band.overlaid.empty())
                 renderer->drawOverlaidQuads(texture, kit::BlendFunc::DISABLE, band.overlaid.data(), band.overlaid.size(),
                                             band.overlay);

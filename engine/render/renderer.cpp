@@ -58,7 +58,7 @@ struct Renderer::GL {
     struct Program {
         GLuint id = 0;
         GLint mvp = -1, texture = -1, threshold = -1;
-        GLint overlayOffset = -1, overlayColor = -1, backdrop = -1, colorOver = -1;
+        GLint overlayOffset = -1, overlayColor = -1, backdrop = -1;
         unsigned projectionVersion = 0;  // of the projection last sent to u_mvp
         float thresholdSet = -1.f;
         Overlay overlaySet;
@@ -114,7 +114,6 @@ struct Renderer::GL {
         p.overlayOffset = glGetUniformLocation(p.id, "u_overlayOffset");
         p.overlayColor = glGetUniformLocation(p.id, "u_overlayColor");
         p.backdrop = glGetUniformLocation(p.id, "u_backdrop");
-        p.colorOver = glGetUniformLocation(p.id, "u_colorOver");
         glstate::useProgram(p.id);
         if (p.texture >= 0) glUniform1i(p.texture, 0);
         return true;
@@ -682,7 +681,6 @@ void Renderer::drawStaged() {
             if (p.overlayOffset >= 0) glUniform2f(p.overlayOffset, o.offsetU, o.offsetV);
             glUniform4f(p.overlayColor, o.color.r, o.color.g, o.color.b, o.color.a);
             glUniform4f(p.backdrop, o.backdrop.r, o.backdrop.g, o.backdrop.b, o.backdrop.a);
-            if (p.colorOver >= 0) glUniform1f(p.colorOver, o.colorOver ? 1.f : 0.f);
             p.overlaySet = o;
             p.overlayKnown = true;
         }

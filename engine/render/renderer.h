@@ -70,17 +70,16 @@ enum class ShaderKind {
 /// coordinates plus offset and multiplied by color. All colours premultiplied. An opaque
 /// backdrop makes the result opaque (draw it with BlendFunc::DISABLE); a colour of 0 leaves the
 /// second picture out. Stacked pictures drawn in one pass shade each pixel once.
-/// ShaderKind::TextureBetween: the quad's picture (texture times color; offset unused) over the
-/// vertex colour, or, with colorOver, over the backdrop and under the vertex colour: layers that
-/// are one colour along each row, given row by row as vertex colours, cost no texture read.
+/// ShaderKind::TextureBetween: the quad's picture (texture times color; offset unused) over an
+/// opaque vertex colour, or, where the vertex colour is not opaque, under it and over the
+/// backdrop: layers that are one colour along each row, given row by row as vertex colours, cost
+/// no texture read, whichever side of the picture they lie on.
 struct Overlay {
     float offsetU = 0.f, offsetV = 0.f;
     Color4F color{0.f, 0.f, 0.f, 0.f};
     Color4F backdrop{0.f, 0.f, 0.f, 0.f};
-    bool colorOver = false;  ///< TextureBetween: the vertex colour lies over the picture
     bool operator==(const Overlay& o) const {
-        return offsetU == o.offsetU && offsetV == o.offsetV && color == o.color && backdrop == o.backdrop &&
-               colorOver == o.colorOver;
+        return offsetU == o.offsetU && offsetV == o.offsetV && color == o.color && backdrop == o.backdrop;
     }
 };
 

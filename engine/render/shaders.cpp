@@ -82,11 +82,12 @@ varying mediump vec2 v_texCoord;
 uniform sampler2D u_texture;
 uniform lowp vec4 u_overlayColor;
 uniform lowp vec4 u_backdrop;
-uniform lowp float u_colorOver;
 void main() {
     vec4 picture = texture2D(u_texture, v_texCoord) * u_overlayColor;
-    vec4 under = mix(v_color, u_backdrop, u_colorOver);
-    vec4 over = v_color * u_colorOver;
+    // An opaque vertex colour lies under the picture; one that is not lies over it.
+    float colorUnder = step(0.998, v_color.a);
+    vec4 under = mix(u_backdrop, v_color, colorUnder);
+    vec4 over = v_color * (1.0 - colorUnder);
     vec4 c = picture + (1.0 - picture.a) * under;
     gl_FragColor = over + (1.0 - over.a) * c;
 }

@@ -422,7 +422,7 @@ TEST_F(GLRendererTest, PictureBetweenColoursIsThePictureStackedBetweenThem) {
     const Color4F halfF(128 / 255.f, 128 / 255.f, 128 / 255.f, 128 / 255.f);
     struct Case {
         const char* name;
-        bool colorOver;
+        bool colorOver;  // a vertex colour that is not opaque lies over the picture
         Color4B vertex;  // premultiplied
     };
     // Under: an opaque green row colour under the picture. Over: red at alpha 128 over the
@@ -447,7 +447,6 @@ TEST_F(GLRendererTest, PictureBetweenColoursIsThePictureStackedBetweenThem) {
         Overlay between;
         between.color = halfF;
         between.backdrop = Color4F(0, 0, 1, 1);
-        between.colorOver = c.colorOver;
         const Quad oneGo = fullQuad(16, 0, 32, 32, c.vertex);
         r->drawOverlaidQuads(t, BlendFunc::DISABLE, &oneGo, 1, between, ShaderKind::TextureBetween);
         const auto px = endAndRead();
