@@ -182,6 +182,20 @@ protected:
             sp->setColor(p.tint);
             parent->addChild(sp);
         }
+        return showScene(s);
+    }
+    // The frame of one sprite over the backdrop (of the backdrop alone when there is none).
+    std::vector<uint8_t> showAlone(Sprite* sp) {
+        Scene* s = Scene::create();
+        s->addChild(LayerColor::create(Color4B(30, 90, 160, 255)));
+        if (sp) {
+            sp->setPosition(Vec2(40.3f, 60.6f));
+            s->addChild(sp);
+        }
+        return showScene(s);
+    }
+    // The scene run (in place of the one running), its frame read back.
+    std::vector<uint8_t> showScene(Scene* s) {
         Director* d = Director::getInstance();
         if (d->getRunningScene()) d->replaceScene(s);
         else d->runWithScene(s);
@@ -298,18 +312,9 @@ TEST_F(SheetStorageTest, SheetsDecodedSideBySideGiveWhatOneAfterAnotherGives) {
     ASSERT_TRUE(FileUtils::writeStringToFile(plistOf(pic, whole, "broken.png", 64, 64, nullptr), tmp.path() + "broken.plist"));
 
     auto show = [&]() {
-        Scene* s = Scene::create();
-        s->addChild(LayerColor::create(Color4B(30, 90, 160, 255)));
         Sprite* sp = Sprite::createWithSpriteFrameName("wall.png");
         EXPECT_NE(sp, nullptr);
-        if (sp) {
-            sp->setPosition(Vec2(40.3f, 60.6f));
-            s->addChild(sp);
-        }
-        Director* d = Director::getInstance();
-        if (d->getRunningScene()) d->replaceScene(s);
-        else d->runWithScene(s);
-        return frame();
+        return showAlone(sp);
     };
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     const std::vector<SpriteFrameCache::SheetFiles> sheets = {
@@ -368,18 +373,9 @@ TEST_F(SheetStorageTest, SheetsDecodedLaterDrawWhatSheetsDecodedAtOnceDraw) {
     ASSERT_TRUE(FileUtils::writeStringToFile(plistOf(pic, whole, "broken.png", 64, 64, nullptr), tmp.path() + "broken.plist"));
 
     auto show = [&]() {
-        Scene* s = Scene::create();
-        s->addChild(LayerColor::create(Color4B(30, 90, 160, 255)));
         Sprite* sp = Sprite::createWithSpriteFrameName("wall.png");
         EXPECT_NE(sp, nullptr);
-        if (sp) {
-            sp->setPosition(Vec2(40.3f, 60.6f));
-            s->addChild(sp);
-        }
-        Director* d = Director::getInstance();
-        if (d->getRunningScene()) d->replaceScene(s);
-        else d->runWithScene(s);
-        return frame();
+        return showAlone(sp);
     };
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     TextureCache* textures = TextureCache::getInstance();
@@ -452,17 +448,7 @@ TEST_F(SheetStorageTest, PicturesNeededBeforeTheirTurnDrawTheirOwnPixels) {
         writeSheet("q" + std::to_string(i), i % 2 ? other : pic, whole, false, nullptr);
         files.push_back({tmp.path() + "q" + std::to_string(i) + ".png", false});
     }
-    auto show = [&](Texture2D* texture) {
-        Scene* s = Scene::create();
-        s->addChild(LayerColor::create(Color4B(30, 90, 160, 255)));
-        Sprite* sp = Sprite::createWithTexture(texture);
-        sp->setPosition(Vec2(40.3f, 60.6f));
-        s->addChild(sp);
-        Director* d = Director::getInstance();
-        if (d->getRunningScene()) d->replaceScene(s);
-        else d->runWithScene(s);
-        return frame();
-    };
+    auto show = [&](Texture2D* texture) { return showAlone(Sprite::createWithTexture(texture)); };
     TextureCache* textures = TextureCache::getInstance();
     const std::vector<uint8_t> want[2] = {show(textures->addImage(files[0].name)), show(textures->addImage(files[1].name))};
     ASSERT_NE(want[0], want[1]);
