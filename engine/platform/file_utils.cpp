@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <dirent.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -48,6 +49,17 @@ std::string describeOpenError(const std::string& path, int err) {
     return std::strerror(err);
 }
 
+// Why an open file is not one to read or append to ("" when it is a regular file of at most
+// maxBytes); *st is its status.
+std::string refusalOf(int fd, size_t maxBytes, struct stat* st) {
+    if (::fstat(fd, st) != 0) return std::string("cannot stat: ") + std::strerror(errno);
+    if (!S_ISREG(st->st_mode)) return describeType(st->st_mode);
+    if (st->st_size < 0 || static_cast<unsigned long long>(st->st_size) > maxBytes)
+        return std::to_string(static_cast<long long>(st->st_size)) + " bytes, more than the " + std::to_string(maxBytes) +
+               " allowed";
+    return "";
+}
+
 }  // namespace
 
 bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string* out, std::string* reason) {
@@ -63,19 +75,10 @@ bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::s
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return refuse(describeOpenError(path, errno));
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
+    std::string refusal = refusalOf(fd, maxBytes, &st);
+    if (!refusal.empty()) {
         ::close(fd);
-        return refuse(std::string("cannot stat: ") + std::strerror(e));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(describeType(st.st_mode));
-    }
-    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        ::close(fd);
-        return refuse(std::to_string(static_cast<long long>(st.st_size)) + " bytes, more than the " +
-                      std::to_string(maxBytes) + " allowed");
+        return refuse(std::move(refusal));
     }
     out->reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -110,15 +113,7 @@ bool FileUtils::checkRegularFile(const std::string& path, size_t maxBytes, std::
         return false;
     }
     struct stat st;
-    std::string refusal;
-    if (::fstat(fd, &st) != 0) {
-        refusal = std::string("cannot stat: ") + std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        refusal = describeType(st.st_mode);
-    } else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        refusal = std::to_string(static_cast<long long>(st.st_size)) + " bytes, more than the " + std::to_string(maxBytes) +
-                  " allowed";
-    }
+    std::string refusal = refusalOf(fd, maxBytes, &st);
     ::close(fd);
     if (refusal.empty()) return true;
     if (reason) *reason = std::move(refusal);
@@ -479,12 +474,8 @@ bool FileUtils::appendToFile(const std::string& path, const std::string& data) {
         return false;
     }
     struct stat st;
-    std::string refusal;
-    if (::fstat(fd, &st) != 0) {
-        refusal = std::string("cannot stat: ") + std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        refusal = describeType(st.st_mode);  // a FIFO that had a reader, a device
-    }
+    // A FIFO that had a reader, a device: refused; an append has no size limit of its own.
+    std::string refusal = refusalOf(fd, std::numeric_limits<size_t>::max(), &st);
     if (!refusal.empty()) {
         ::close(fd);
         log("FileUtils: cannot append to %s: %s", path.c_str(), refusal.c_str());
