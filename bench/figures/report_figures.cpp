@@ -186,6 +186,13 @@ constexpr int kProbeZ[] = {0, 1, 2, 1000};
 constexpr const char* kProbeNames[] = {"sky", "field", "display", "panels"};
 constexpr int kProbes = 4;
 
+/// A measured frame's mainLoop, out of line so that a profiler can collect those frames alone:
+/// valgrind --tool=callgrind --toggle-collect='*measuredLoop*' report_figures --view null
+__attribute__((noinline)) void measuredLoop(kit::Director* director) {
+    director->mainLoop();
+    asm volatile("");  // not folded into the caller
+}
+
 // --- the run -------------------------------------------------------------------------------------
 
 int run(const Options& opt) {
@@ -268,7 +275,10 @@ int run(const Options& opt) {
         const skyhop::DemoAction action = player.frame(director->getRunningScene(), dt);
         if (action.tap) view->tapDesignPoint(action.at);
         const double t1 = seconds();
-        director->mainLoop();
+        if (counted)
+            measuredLoop(director);
+        else
+            director->mainLoop();
         const double t2 = seconds();
         const counting_alloc::Counts heap = counting_alloc::stop();
         renderer->setCapture(nullptr);
