@@ -285,6 +285,11 @@ int run(const Options& opt) {
         if (frame == 1) {
             kit::TextureCache* cache = kit::TextureCache::getInstance();
             std::printf("figure startup_texture_bytes %zu %zu\n", cache->getTotalBytes(), cache->getTextureCount());
+            for (const kit::Texture2D* t : cache->getTextures()) {
+                const std::string& path = t->getPath();
+                std::printf("texture %s %d %d %zu\n", path.substr(path.find_last_of('/') + 1).c_str(),
+                            t->getPixelsWide(), t->getPixelsHigh(), t->getMemoryBytes());
+            }
         }
         // The frame that ended the run is not steady play.
         if (!counted || scene->gameState != kGameStatePlaying) continue;

@@ -206,6 +206,13 @@ size_t TextureCache::getTotalBytes() const {
     return bytes;
 }
 
+std::vector<const Texture2D*> TextureCache::getTextures() const {
+    std::vector<const Texture2D*> out;
+    out.reserve(textures_.size());
+    for (const auto& kv : textures_) out.push_back(kv.second);
+    return out;
+}
+
 Texture2D* TextureCache::getTextureForKey(const std::string& fullPath) const {
     auto it = textures_.find(fullPath);
     if (it != textures_.end()) return it->second;

@@ -66,6 +66,8 @@ public:
     size_t getTextureCount() const { return textures_.size(); }
     /// The GPU bytes of the cached textures (Texture2D::getMemoryBytes summed).
     size_t getTotalBytes() const;
+    /// The cached textures, by full path (for reports of what is loaded).
+    std::vector<const Texture2D*> getTextures() const;
 
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
