@@ -194,6 +194,34 @@ protected:
         }
         return showScene(s);
     }
+    // The frame named "wall.png" shown alone (as the cache gives it now).
+    std::vector<uint8_t> showWall() {
+        Sprite* sp = Sprite::createWithSpriteFrameName("wall.png");
+        EXPECT_NE(sp, nullptr);
+        return showAlone(sp);
+    }
+    // Four sheets of the wall: a (straight), b (premultiplied, marked), c (other colours) and
+    // broken (a whole header whose pixels do not follow, so it reads but cannot be decoded).
+    struct SheetSet {
+        std::string a, b, c, broken;
+    };
+    SheetSet writeSheetSet() {
+        const Picture pic = wallPicture();
+        const std::vector<Piece> whole = {{0, 0, pic.w, pic.h, 4, 4}};
+        Picture other = pic;
+        for (size_t i = 0; i < other.px.size(); i += 4) std::swap(other.px[i], other.px[i + 2]);
+        SheetSet set;
+        set.a = writeSheet("a", pic, whole, false, nullptr);
+        set.b = writeSheet("b", pic, whole, true, "<true/>");
+        set.c = writeSheet("c", other, whole, false, nullptr);
+        const auto bytes = image_io::readFile(tmp.path() + "a.png");
+        EXPECT_GT(bytes.size(), 64u);
+        EXPECT_TRUE(FileUtils::writeStringToFile(std::string(bytes.begin(), bytes.begin() + std::min<size_t>(64, bytes.size())),
+                                                 tmp.path() + "broken.png"));
+        set.broken = tmp.path() + "broken.plist";
+        EXPECT_TRUE(FileUtils::writeStringToFile(plistOf(pic, whole, "broken.png", 64, 64, nullptr), set.broken));
+        return set;
+    }
     // The scene run (in place of the one running), its frame read back.
     std::vector<uint8_t> showScene(Scene* s) {
         Director* d = Director::getInstance();
@@ -297,31 +325,15 @@ TEST_F(SheetStorageTest, APremultipliedSheetDrawsLikeItsStraightOriginal) {
 }
 
 TEST_F(SheetStorageTest, SheetsDecodedSideBySideGiveWhatOneAfterAnotherGives) {
-    const Picture pic = wallPicture();
-    const std::vector<Piece> whole = {{0, 0, pic.w, pic.h, 4, 4}};
-    // Three sheets: the later two hold a frame of the same name, so the last one added shows.
-    Picture other = pic;
-    for (size_t i = 0; i < other.px.size(); i += 4) std::swap(other.px[i], other.px[i + 2]);
-    const std::string a = writeSheet("a", pic, whole, false, nullptr);
-    const std::string b = writeSheet("b", pic, whole, true, "<true/>");
-    const std::string c = writeSheet("c", other, whole, false, nullptr);
-    // A picture whose header reads but whose pixels do not: cut off after its header.
-    const auto bytes = image_io::readFile(tmp.path() + "a.png");
-    ASSERT_GT(bytes.size(), 64u);
-    ASSERT_TRUE(FileUtils::writeStringToFile(std::string(bytes.begin(), bytes.begin() + 64), tmp.path() + "broken.png"));
-    ASSERT_TRUE(FileUtils::writeStringToFile(plistOf(pic, whole, "broken.png", 64, 64, nullptr), tmp.path() + "broken.plist"));
-
-    auto show = [&]() {
-        Sprite* sp = Sprite::createWithSpriteFrameName("wall.png");
-        EXPECT_NE(sp, nullptr);
-        return showAlone(sp);
-    };
+    // The later sheets hold a frame of the same name, so the last one added shows.
+    const SheetSet set = writeSheetSet();
+    ASSERT_FALSE(HasFailure());
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     const std::vector<SpriteFrameCache::SheetFiles> sheets = {
-        {a, ""}, {tmp.path() + "missing.plist", ""}, {b, ""}, {tmp.path() + "broken.plist", ""}, {c, ""}, {a, ""}};
+        {set.a, ""}, {tmp.path() + "missing.plist", ""}, {set.b, ""}, {set.broken, ""}, {set.c, ""}, {set.a, ""}};
     std::vector<bool> oneByOne;
     for (const auto& sh : sheets) oneByOne.push_back(cache->addSpriteFramesWithFile(sh.plist));
-    const auto wantShot = show();
+    const auto wantShot = showWall();
     const size_t wantFrames = cache->getSpriteFrameCount();
     const size_t wantTextures = TextureCache::getInstance()->getTextureCount();
     cache->purge();
@@ -333,7 +345,7 @@ TEST_F(SheetStorageTest, SheetsDecodedSideBySideGiveWhatOneAfterAnotherGives) {
     EXPECT_EQ(cache->getSpriteFrameCount(), wantFrames);
     EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), wantTextures);
     int worst = 0;
-    EXPECT_EQ(differing(show(), wantShot, 0, &worst), 0u) << "the last sheet's frame shows: worst " << worst;
+    EXPECT_EQ(differing(showWall(), wantShot, 0, &worst), 0u) << "the last sheet's frame shows: worst " << worst;
 
     // The textures side by side: one per file, in the order asked, the cached one when asked
     // again, none for a file that is missing or no picture; their memory is counted.
@@ -359,29 +371,13 @@ TEST_F(SheetStorageTest, SheetsDecodedSideBySideGiveWhatOneAfterAnotherGives) {
 // sheets decoded at once draw; their sizes are known at once, nothing is uploaded before a frame
 // asks, a frame that draws one early takes it then, and between frames one goes up a call.
 TEST_F(SheetStorageTest, SheetsDecodedLaterDrawWhatSheetsDecodedAtOnceDraw) {
-    const Picture pic = wallPicture();
-    const std::vector<Piece> whole = {{0, 0, pic.w, pic.h, 4, 4}};
-    Picture other = pic;
-    for (size_t i = 0; i < other.px.size(); i += 4) std::swap(other.px[i], other.px[i + 2]);
-    const std::string a = writeSheet("a", pic, whole, false, nullptr);
-    const std::string b = writeSheet("b", pic, whole, true, "<true/>");
-    const std::string c = writeSheet("c", other, whole, false, nullptr);
-    // A whole header whose pixels do not follow: it cannot be decoded.
-    const auto bytes = image_io::readFile(tmp.path() + "a.png");
-    ASSERT_GT(bytes.size(), 64u);
-    ASSERT_TRUE(FileUtils::writeStringToFile(std::string(bytes.begin(), bytes.begin() + 64), tmp.path() + "broken.png"));
-    ASSERT_TRUE(FileUtils::writeStringToFile(plistOf(pic, whole, "broken.png", 64, 64, nullptr), tmp.path() + "broken.plist"));
-
-    auto show = [&]() {
-        Sprite* sp = Sprite::createWithSpriteFrameName("wall.png");
-        EXPECT_NE(sp, nullptr);
-        return showAlone(sp);
-    };
+    const SheetSet set = writeSheetSet();
+    ASSERT_FALSE(HasFailure());
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     TextureCache* textures = TextureCache::getInstance();
-    const std::vector<SpriteFrameCache::SheetFiles> sheets = {{a, ""}, {b, ""}, {tmp.path() + "broken.plist", ""}, {c, ""}};
+    const std::vector<SpriteFrameCache::SheetFiles> sheets = {{set.a, ""}, {set.b, ""}, {set.broken, ""}, {set.c, ""}};
     const std::vector<bool> now = cache->addSpriteFramesWithFiles(sheets);
-    const auto wantShot = show();
+    const auto wantShot = showWall();
     cache->purge();
     textures->purge();
 
@@ -392,7 +388,7 @@ TEST_F(SheetStorageTest, SheetsDecodedLaterDrawWhatSheetsDecodedAtOnceDraw) {
     EXPECT_EQ(shown->getName(), 0u) << "nothing uploaded before a frame";
     EXPECT_TRUE(shown->isDecodePending());
     int worst = 0;
-    EXPECT_EQ(differing(show(), wantShot, 0, &worst), 0u) << "worst " << worst;
+    EXPECT_EQ(differing(showWall(), wantShot, 0, &worst), 0u) << "worst " << worst;
     EXPECT_FALSE(shown->isDecodePending()) << "drawn, so taken in that frame";
     EXPECT_NE(shown->getName(), 0u);
 
