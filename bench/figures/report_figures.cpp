@@ -203,6 +203,7 @@ int run(const Options& opt) {
     files->setResourceRoot(SKYHOP_REPORT_ASSETS);
     files->setWritablePath(writable.path());
     GameAssets::useAssetFolders();
+    TestOsUtils::instance()->settings.recordReplays = false;  // a host keeps no record of its replays
     kit::AudioEngine::getInstance()->useBackend(std::make_unique<kit::SilentAudioBackend>());
     kit::Director* director = kit::Director::getInstance();
     director->setFixedStep(true);

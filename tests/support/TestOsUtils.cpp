@@ -250,6 +250,6 @@ void TestOsUtils::reserveResultDialog(long tag, bool ok) {
 }
 
 void TestOsUtils::invokeCallback() {
-    record("invokeCallback");
+    if (settings.recordReplays) record("invokeCallback");
     OsUtils::invokeCallback();
 }

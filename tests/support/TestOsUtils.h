@@ -33,6 +33,9 @@ public:
         /// When set, getSafeAreaInsets answers insets instead of the generic zeros.
         bool overrideInsets = false;
         SafeAreaInsets insets;
+        /// The frame's replay (invokeCallback) is recorded like every other call; a benchmark
+        /// of the frame turns it off, as no real host keeps such a record.
+        bool recordReplays = true;
     };
     Settings settings;
 
