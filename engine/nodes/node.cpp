@@ -126,8 +126,7 @@ void Node::reorderChild(Node* child, int zOrder) {
     reorderDirty_ = true;
 }
 
-void Node::sortAllChildren() {
-    if (!reorderDirty_) return;
+void Node::sortChildren() {
     children_.stableSort([](const Node* a, const Node* b) {
         return a->zOrder_ != b->zOrder_ ? a->zOrder_ < b->zOrder_ : a->orderOfArrival_ < b->orderOfArrival_;
     });
@@ -189,8 +188,7 @@ void Node::setRotation(float degrees) {
 
 void Node::setVisible(bool visible) { visible_ = visible; }
 
-const AffineTransform& Node::nodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+const AffineTransform& Node::computeTransform() const {
     const Vec2 ap = getAnchorPointInPoints();
     float x = position_.x, y = position_.y;
     if (ignoreAnchor_) {

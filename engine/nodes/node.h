@@ -60,7 +60,9 @@ public:
     /// Gives child a new z-order; it goes after the children that already have that z-order.
     virtual void reorderChild(Node* child, int zOrder);
     /// Orders the children by z-order, then arrival (done before drawing).
-    void sortAllChildren();
+    void sortAllChildren() {
+        if (reorderDirty_) sortChildren();
+    }
     Node* getParent() const { return parent_; }
 
     // --- identity ----------------------------------------------------------------------------
@@ -115,8 +117,11 @@ public:
 
     /// The content rectangle in the parent's space (the bounding box of its corners).
     Rect getBoundingBox() const;
-    /// Node space to the parent's space.
-    const AffineTransform& nodeToParentTransform() const;
+    /// Node space to the parent's space (kept until the position, anchor, size, scale or
+    /// rotation changes; the walk asks for it every frame).
+    const AffineTransform& nodeToParentTransform() const {
+        return transformDirty_ ? computeTransform() : transform_;
+    }
     AffineTransform parentToNodeTransform() const;
     /// Node space to world space (the running scene's space, design points).
     AffineTransform nodeToWorldTransform() const;
@@ -173,6 +178,10 @@ public:
     virtual void cleanup();
     /// Whether the node is on the stage.
     bool isRunning() const { return running_; }
+
+    /// Whether this node is a Sprite (or derives from one): batch nodes walk their subtrees every
+    /// frame and ask this instead of a dynamic_cast.
+    bool isSprite() const { return isSprite_; }
 
     // --- drawing -----------------------------------------------------------------------------
     /// Draws the subtree: children with negative z-order, the node, then the others.
@@ -244,8 +253,11 @@ protected:
     bool cascadeOpacity_ = false, cascadeColor_ = false;
     ShaderKind shaderKind_ = ShaderKind::TextureColor;
     float alphaThreshold_ = 1.f;
+    bool isSprite_ = false;  // set once by Sprite's constructor
 
 private:
+    const AffineTransform& computeTransform() const;
+    void sortChildren();
     int tag_ = kInvalidTag;
     int zOrder_ = 0;
     unsigned long long orderOfArrival_ = 0;

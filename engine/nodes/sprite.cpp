@@ -10,10 +10,18 @@
 namespace kit {
 
 namespace {
-float scaleFactor() { return Director::getInstance()->getContentScaleFactor(); }
+// The director lives until the process ends; sprites ask for its scale on every draw.
+Director* director() {
+    static Director* const d = Director::getInstance();
+    return d;
+}
+float scaleFactor() { return director()->getContentScaleFactor(); }
 }  // namespace
 
-Sprite::Sprite() { anchorPoint_ = Vec2(0.5f, 0.5f); }
+Sprite::Sprite() {
+    anchorPoint_ = Vec2(0.5f, 0.5f);
+    isSprite_ = true;
+}
 
 Sprite::~Sprite() {
     safeRelease(texture_);
@@ -166,20 +174,6 @@ Color4B Sprite::quadColor() const {
     return c;
 }
 
-void Sprite::fillQuad(const AffineTransform& m, float x1, float y1, float x2, float y2, const Rect& texRect,
-                      const Color4B& c, Quad* q) const {
-    const float tw = static_cast<float>(texture_->getPixelsWide());
-    const float th = static_cast<float>(texture_->getPixelsHigh());
-    float left = texRect.getMinX() / tw, right = texRect.getMaxX() / tw;
-    float top = texRect.getMinY() / th, bottom = texRect.getMaxY() / th;
-    if (flipX_) std::swap(left, right);
-    if (flipY_) std::swap(top, bottom);
-    q->bl = {m.apply(Vec2(x1, y1)), c, left, bottom};
-    q->br = {m.apply(Vec2(x2, y1)), c, right, bottom};
-    q->tl = {m.apply(Vec2(x1, y2)), c, left, top};
-    q->tr = {m.apply(Vec2(x2, y2)), c, right, top};
-}
-
 const SpriteFramePiece* Sprite::pieceAt(size_t i) const {
     if (!frame_ || frame_->getTexture() != texture_) return nullptr;
     const auto& pieces = frame_->getPieces();
@@ -193,9 +187,9 @@ size_t Sprite::quadCount() const {
 
 bool Sprite::computeQuad(const AffineTransform& m, Quad* q) const { return computeQuad(m, 0, q); }
 
-bool Sprite::computeQuad(const AffineTransform& m, size_t piece, Quad* q) const {
-    if (piece >= quadCount()) return false;
+void Sprite::makeLocalQuad(size_t piece, LocalQuad* out) const {
     const float s = scaleFactor();
+    const Rect* texRect = &rectInPixels_;
     if (const SpriteFramePiece* p = pieceAt(piece)) {
         // Placed in whole picture pixels first, so pieces that meet share their edge exactly.
         const Size& source = frame_->getOriginalSizeInPixels();
@@ -204,32 +198,74 @@ bool Sprite::computeQuad(const AffineTransform& m, size_t piece, Quad* q) const 
         const float oy = flipY_ ? -p->offsetInPixels.y : p->offsetInPixels.y;
         const float left = (source.width - size.width) * 0.5f + ox;
         const float bottom = (source.height - size.height) * 0.5f + oy;
-        fillQuad(m, left / s, bottom / s, (left + size.width) / s, (bottom + size.height) / s, p->rectInPixels,
-                 quadColor(), q);
-        return true;
+        out->x1 = left / s;
+        out->y1 = bottom / s;
+        out->x2 = (left + size.width) / s;
+        out->y2 = (bottom + size.height) / s;
+        texRect = &p->rectInPixels;
+    } else {
+        out->x1 = offsetPosition_.x;
+        out->y1 = offsetPosition_.y;
+        out->x2 = out->x1 + rectInPixels_.size.width / s;
+        out->y2 = out->y1 + rectInPixels_.size.height / s;
     }
-    const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
-    const float x2 = x1 + rectInPixels_.size.width / s, y2 = y1 + rectInPixels_.size.height / s;
-    fillQuad(m, x1, y1, x2, y2, rectInPixels_, quadColor(), q);
+    const float tw = static_cast<float>(texture_->getPixelsWide());
+    const float th = static_cast<float>(texture_->getPixelsHigh());
+    out->left = texRect->getMinX() / tw;
+    out->right = texRect->getMaxX() / tw;
+    out->top = texRect->getMinY() / th;
+    out->bottom = texRect->getMaxY() / th;
+    if (flipX_) std::swap(out->left, out->right);
+    if (flipY_) std::swap(out->top, out->bottom);
+}
+
+void Sprite::placeQuad(const AffineTransform& m, const LocalQuad& l, const Color4B& c, Quad* q) {
+    q->bl = {m.apply(Vec2(l.x1, l.y1)), c, l.left, l.bottom};
+    q->br = {m.apply(Vec2(l.x2, l.y1)), c, l.right, l.bottom};
+    q->tl = {m.apply(Vec2(l.x1, l.y2)), c, l.left, l.top};
+    q->tr = {m.apply(Vec2(l.x2, l.y2)), c, l.right, l.top};
+}
+
+bool Sprite::computeQuad(const AffineTransform& m, size_t piece, Quad* q) const {
+    if (piece >= quadCount()) return false;
+    LocalQuad local;
+    makeLocalQuad(piece, &local);
+    placeQuad(m, local, quadColor(), q);
     return true;
 }
 
 const Quad* Sprite::worldQuads(const AffineTransform& m, size_t* count) const {
-    const size_t n = quadCount();
-    *count = n;
-    if (n == 0) return nullptr;
-    if (n > 1 && pieceQuads_.size() != n) {
-        pieceQuads_.resize(n);
+    // What the quads are made of is checked cheapest first: an unchanged sprite compares its
+    // transform and its displayed colour and returns.
+    const float scale = scaleFactor();
+    if (!localKept_ || quadsScale_ != scale) {
+        const size_t n = quadCount();
+        LocalQuad* locals = &local_;
+        if (n > 1) {
+            pieceQuads_.resize(n);
+            pieceLocals_.resize(n);
+            locals = pieceLocals_.data();
+        }
+        for (size_t i = 0; i < n; ++i) makeLocalQuad(i, &locals[i]);
+        quadsCount_ = n;
+        quadsScale_ = scale;
+        localKept_ = true;
         quadsKept_ = false;
     }
+    const size_t n = quadsCount_;
+    *count = n;
+    if (n == 0) return nullptr;
     Quad* quads = n == 1 ? &quad_ : pieceQuads_.data();
-    const Color4B color = quadColor();
-    const float scale = scaleFactor();
-    if (quadsKept_ && quadsTransform_ == m && quadsColor_ == color && quadsScale_ == scale) return quads;
-    for (size_t i = 0; i < n; ++i) computeQuad(m, i, &quads[i]);
+    const bool sameColor = quadsDisplayedColor_ == displayedColor_ && quadsDisplayedOpacity_ == displayedOpacity_;
+    if (quadsKept_ && sameColor && quadsTransform_ == m) return quads;
+    if (!quadsKept_ || !sameColor) {
+        quadsColor_ = quadColor();
+        quadsDisplayedColor_ = displayedColor_;
+        quadsDisplayedOpacity_ = displayedOpacity_;
+    }
+    const LocalQuad* locals = n == 1 ? &local_ : pieceLocals_.data();
+    for (size_t i = 0; i < n; ++i) placeQuad(m, locals[i], quadsColor_, &quads[i]);
     quadsTransform_ = m;
-    quadsColor_ = color;
-    quadsScale_ = scale;
     quadsKept_ = true;
     return quads;
 }

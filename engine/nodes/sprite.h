@@ -88,8 +88,6 @@ protected:
     void updateOffsetPosition();
     const SpriteFramePiece* pieceAt(size_t i) const;
     Color4B quadColor() const;
-    void fillQuad(const AffineTransform& m, float x1, float y1, float x2, float y2, const Rect& texRect,
-                  const Color4B& color, Quad* q) const;
 
     Texture2D* texture_ = nullptr;
     SpriteFrame* frame_ = nullptr;
@@ -101,15 +99,29 @@ protected:
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
 
 private:
-    void forgetQuads() { quadsKept_ = false; }
+    void forgetQuads() { localKept_ = quadsKept_ = false; }
+    // A quad before the transform: its corners in node space and its texture coordinates.
+    struct LocalQuad {
+        float x1, y1, x2, y2;
+        float left, right, top, bottom;
+    };
+    void makeLocalQuad(size_t piece, LocalQuad* out) const;
+    static void placeQuad(const AffineTransform& m, const LocalQuad& local, const Color4B& color, Quad* q);
     // The world quads of the last draw and what they were made from (one inline, more for a
-    // frame of pieces).
+    // frame of pieces). The node-space corners and texture coordinates are kept apart, so a
+    // sprite that only moved costs four transformed points a quad.
     mutable Quad quad_;
+    mutable LocalQuad local_;
     mutable std::vector<Quad> pieceQuads_;
+    mutable std::vector<LocalQuad> pieceLocals_;
+    mutable size_t quadsCount_ = 0;
     mutable AffineTransform quadsTransform_;
+    mutable Color3B quadsDisplayedColor_;
+    mutable uint8_t quadsDisplayedOpacity_ = 0;
     mutable Color4B quadsColor_;
     mutable float quadsScale_ = 0.f;
-    mutable bool quadsKept_ = false;
+    mutable bool localKept_ = false;  // quadsCount_ and the local quads
+    mutable bool quadsKept_ = false;  // the world quads
 };
 
 }  // namespace kit

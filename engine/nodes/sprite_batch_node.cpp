@@ -57,10 +57,15 @@ void SpriteBatchNode::gather(Sprite* sprite, const AffineTransform& parentToWorl
     const AffineTransform world = parentToWorld.concat(sprite->nodeToParentTransform());
     sprite->sortAllChildren();
     const auto& children = sprite->getChildren();
+    const size_t childCount = children.size();
     size_t i = 0;
-    for (; i < children.size() && children.at(i)->getZOrder() < 0; ++i)
-        if (auto* s = dynamic_cast<Sprite*>(children.at(i))) gather(s, world, renderer);
-    if (const size_t n = sprite->quadCount()) {
+    for (; i < childCount; ++i) {
+        Node* child = children.at(i);
+        if (child->getZOrder() >= 0) break;
+        if (child->isSprite()) gather(static_cast<Sprite*>(child), world, renderer);
+    }
+    size_t count = 0;
+    if (const Quad* quads = sprite->worldQuads(world, &count)) {
         // Runs of the same texture, blend and shader stay one draw call.
         const bool same = sprite->getTexture() == quadsTexture_ && sprite->getBlendFunc() == quadsBlend_ &&
                           sprite->getShaderKind() == quadsShader_ && sprite->getAlphaThreshold() == quadsThreshold_;
@@ -71,12 +76,12 @@ void SpriteBatchNode::gather(Sprite* sprite, const AffineTransform& parentToWorl
             quadsShader_ = sprite->getShaderKind();
             quadsThreshold_ = sprite->getAlphaThreshold();
         }
-        size_t count = 0;
-        const Quad* quads = sprite->worldQuads(world, &count);
         quads_.insert(quads_.end(), quads, quads + count);
     }
-    for (; i < children.size(); ++i)
-        if (auto* s = dynamic_cast<Sprite*>(children.at(i))) gather(s, world, renderer);
+    for (; i < childCount; ++i) {
+        Node* child = children.at(i);
+        if (child->isSprite()) gather(static_cast<Sprite*>(child), world, renderer);
+    }
 }
 
 void SpriteBatchNode::visit(Renderer* renderer, const AffineTransform& parentToWorld) {
@@ -89,7 +94,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const AffineTransform& parentToW
     quadsShader_ = shaderKind_;
     quadsThreshold_ = alphaThreshold_;
     for (Node* child : children_)
-        if (auto* s = dynamic_cast<Sprite*>(child)) gather(s, world, renderer);
+        if (child->isSprite()) gather(static_cast<Sprite*>(child), world, renderer);
     flushQuads(renderer);
 }
 

@@ -14,6 +14,14 @@
 #include <cstring>
 #include <map>
 
+// The submission path runs for every quad of every frame: its small steps are folded into their
+// callers.
+#if defined(__GNUC__) || defined(__clang__)
+#define KIT_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define KIT_HOT_INLINE inline
+#endif
+
 namespace kit {
 
 const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
@@ -152,6 +160,7 @@ Renderer* Renderer::getInstance() {
 Renderer::Renderer() {
     destinations_.resize(1);
     ortho(destinations_[0].projection, 1.f, 1.f);
+    destinations_[0].measure();
     vertices_.reserve(4096);
     indices_.reserve(6144);
     stagingVertices_.reserve(4096);
@@ -159,6 +168,7 @@ Renderer::Renderer() {
     batches_.reserve(64);
     chunks_.reserve(256);
     boxes_.reserve(1024);
+    runBoxes_.reserve(256);
 }
 
 Renderer::~Renderer() = default;
@@ -304,7 +314,7 @@ double clippedArea(const Vec2* corners, size_t n, float w, float h, bool upright
 
 }  // namespace
 
-Renderer::BatchKey Renderer::keyFor(const Texture2D* texture, const BlendFunc& blend, ShaderKind shader,
+KIT_HOT_INLINE Renderer::BatchKey Renderer::keyFor(const Texture2D* texture, const BlendFunc& blend, ShaderKind shader,
                                     float alphaThreshold) const {
     BatchKey key;
     key.blend = blend;
@@ -331,24 +341,28 @@ void Renderer::countFill(const Vec2* corners, size_t n, const BlendFunc& blend) 
 
 void Renderer::countFill(const Vec2* corners, size_t n, const BlendFunc& blend, bool upright, const Box& b) {
     const Destination& d = destinations_.back();
-    if (d.sizePoints.width <= 0.f || d.sizePoints.height <= 0.f) return;
-    const double px = clippedArea(corners, n, d.sizePoints.width, d.sizePoints.height, upright, b.x0, b.y0, b.x1, b.y1) *
-                      (double(d.viewportW) / d.sizePoints.width) * (double(d.viewportH) / d.sizePoints.height);
+    if (!d.sized) return;
+    const double px =
+        clippedArea(corners, n, d.sizePoints.width, d.sizePoints.height, upright, b.x0, b.y0, b.x1, b.y1) * d.pixelsX *
+        d.pixelsY;
     stats_.shadedPixels += px;
     if (blend != BlendFunc::DISABLE) stats_.blendedPixels += px;
-}
-
-bool Renderer::isOutside(const Box& b) const {
-    const Size& s = destinations_.back().sizePoints;
-    if (plain_ || s.width <= 0.f || s.height <= 0.f) return false;  // no destination yet: nothing is known
-    return b.x1 < 0.f || b.y1 < 0.f || b.x0 > s.width || b.y0 > s.height;
 }
 
 bool Renderer::isVisible(const Rect& r) const {
     return !isOutside(Box{r.getMinX(), r.getMinY(), r.getMaxX(), r.getMaxY(), 0});
 }
 
-size_t Renderer::batchFor(const BatchKey& key, const Box& box, size_t nv, size_t ni) {
+KIT_HOT_INLINE size_t Renderer::batchFor(const BatchKey& key, const Box& box, size_t nv, size_t ni) {
+    if (!batches_.empty()) {  // most pieces go on with the last batch
+        const Batch& last = batches_.back();
+        if (last.key == key && last.vertices + nv <= kMaxBatchVertices && last.indices + ni <= kMaxBatchIndices)
+            return batches_.size() - 1;
+    }
+    return findBatch(key, box, nv, ni);
+}
+
+size_t Renderer::findBatch(const BatchKey& key, const Box& box, size_t nv, size_t ni) {
     size_t found = batches_.size();
     for (size_t i = batches_.size(); i-- > 0;) {
         if (batches_[i].key == key) {
@@ -378,7 +392,7 @@ size_t Renderer::batchFor(const BatchKey& key, const Box& box, size_t nv, size_t
     return batches_.size() - 1;
 }
 
-uint16_t Renderer::beginPiece(size_t batch, const Box* box, size_t nv, size_t ni, bool isQuad) {
+KIT_HOT_INLINE uint16_t Renderer::beginPiece(size_t batch, const Box* box, size_t nv, size_t ni, bool isQuad) {
     if (box) {
         Box b = *box;
         b.batch = batch;
@@ -401,12 +415,72 @@ uint16_t Renderer::beginPiece(size_t batch, const Box* box, size_t nv, size_t ni
     return 0;
 }
 
+namespace {
+
+KIT_HOT_INLINE void boundsOf(const Quad& q, float& x0, float& y0, float& x1, float& y1) {
+    x0 = x1 = q.bl.vertices.x;
+    y0 = y1 = q.bl.vertices.y;
+    extend(x0, y0, x1, y1, q.br.vertices);
+    extend(x0, y0, x1, y1, q.tl.vertices);
+    extend(x0, y0, x1, y1, q.tr.vertices);
+}
+
+}  // namespace
+
+KIT_HOT_INLINE void Renderer::appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend,
+                                         const Box& b) {
+    const Destination& d = destinations_.back();
+    if (d.sized) {
+        double area;
+        if (q.bl.vertices.y == q.br.vertices.y && q.tl.vertices.y == q.tr.vertices.y &&
+            q.bl.vertices.x == q.tl.vertices.x && q.br.vertices.x == q.tr.vertices.x) {
+            // Upright: the box clipped to the destination is the area.
+            const float cw = std::min(b.x1, d.sizePoints.width) - std::max(b.x0, 0.f);
+            const float ch = std::min(b.y1, d.sizePoints.height) - std::max(b.y0, 0.f);
+            area = cw > 0.f && ch > 0.f ? double(cw) * double(ch) : 0.0;
+        } else {
+            const Vec2 corners[4] = {q.bl.vertices, q.br.vertices, q.tr.vertices, q.tl.vertices};
+            area = clippedArea(corners, 4, d.sizePoints.width, d.sizePoints.height, false, b.x0, b.y0, b.x1, b.y1);
+        }
+        const double px = area * d.pixelsX * d.pixelsY;
+        stats_.shadedPixels += px;
+        if (blend != BlendFunc::DISABLE) stats_.blendedPixels += px;
+    }
+    const uint16_t base = beginPiece(batch, keep, 4, 6, true);
+    V2F_C4B_T2F* v = vertices_.extend(4);
+    v[0] = q.bl;
+    v[1] = q.br;
+    v[2] = q.tl;
+    v[3] = q.tr;
+    uint16_t* i = indices_.extend(6);
+    i[0] = base;
+    i[1] = uint16_t(base + 1);
+    i[2] = uint16_t(base + 2);
+    i[3] = uint16_t(base + 3);
+    i[4] = uint16_t(base + 2);
+    i[5] = uint16_t(base + 1);
+}
+
+KIT_HOT_INLINE void Renderer::queueQuad(const BatchKey& key, const Quad& q) {
+    Box b;
+    boundsOf(q, b.x0, b.y0, b.x1, b.y1);
+    b.batch = 0;
+    if (isOutside(b)) {
+        ++stats_.culled;
+        return;
+    }
+    appendQuad(batchFor(key, b, 4, 6), q, &b, key.blend, b);
+}
+
 void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
                          size_t count, ShaderKind shader, float alphaThreshold) {
     if (!quads || count == 0) return;
     if (shader == ShaderKind::TextureOverlay || shader == ShaderKind::TextureBetween)
         shader = ShaderKind::TextureColor;  // they need their Overlay
-    queueQuads(keyFor(texture, blend, shader, alphaThreshold), quads, count);
+    if (count == 1)  // the common case, without a run's bookkeeping
+        queueQuad(keyFor(texture, blend, shader, alphaThreshold), quads[0]);
+    else
+        queueQuads(keyFor(texture, blend, shader, alphaThreshold), quads, count);
 }
 
 void Renderer::drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
@@ -419,40 +493,27 @@ void Renderer::drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blen
     if (shader != ShaderKind::TextureBetween) shader = ShaderKind::TextureOverlay;
     BatchKey key = keyFor(texture, blend, shader, 1.f);
     if (key.shader == shader) key.overlay = overlay;
-    queueQuads(key, quads, count);
+    if (count == 1)
+        queueQuad(key, quads[0]);
+    else
+        queueQuads(key, quads, count);
 }
 
 void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) {
-    if (count == 1) {  // the common case, without the run's bookkeeping
-        const Quad& q = quads[0];
-        Box b{q.bl.vertices.x, q.bl.vertices.y, q.bl.vertices.x, q.bl.vertices.y, 0};
-        extend(b.x0, b.y0, b.x1, b.y1, q.br.vertices);
-        extend(b.x0, b.y0, b.x1, b.y1, q.tl.vertices);
-        extend(b.x0, b.y0, b.x1, b.y1, q.tr.vertices);
-        if (isOutside(b)) {
-            ++stats_.culled;
-            return;
-        }
-        appendQuad(batchFor(key, b, 4, 6), q, &b, key.blend);
-        return;
-    }
-    auto boxOf = [](const Quad& q) {
-        Box b{q.bl.vertices.x, q.bl.vertices.y, q.bl.vertices.x, q.bl.vertices.y, 0};
-        extend(b.x0, b.y0, b.x1, b.y1, q.br.vertices);
-        extend(b.x0, b.y0, b.x1, b.y1, q.tl.vertices);
-        extend(b.x0, b.y0, b.x1, b.y1, q.tr.vertices);
-        return b;
-    };
     // A long run of quads may span several batches of at most kMaxBatchVertices.
     const size_t perBatch = kMaxBatchVertices / 4;
     for (size_t start = 0; start < count; start += perBatch) {
         const size_t end = std::min(count, start + perBatch);
-        // The quads on screen and their union decide the batch once for the whole run.
+        // The quads on screen and their union decide the batch once for the whole run; each
+        // quad's box is made once (batch marks the ones on screen).
+        runBoxes_.resize(end - start);
         Box all{0, 0, 0, 0, 0};
         size_t visible = 0;
         for (size_t i = start; i < end; ++i) {
-            const Box b = boxOf(quads[i]);
-            if (isOutside(b)) continue;
+            Box& b = runBoxes_[i - start];
+            boundsOf(quads[i], b.x0, b.y0, b.x1, b.y1);
+            b.batch = isOutside(b) ? 0 : 1;
+            if (!b.batch) continue;
             if (visible++ == 0) {
                 all = b;
             } else {
@@ -468,28 +529,13 @@ void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) 
         const bool boxEach = visible <= kMaxBoxesPerSubmission;
         bool first = true;
         for (size_t i = start; i < end; ++i) {
-            const Quad& q = quads[i];
-            const Box b = boxOf(q);
-            if (isOutside(b)) continue;
+            const Box& b = runBoxes_[i - start];
+            if (!b.batch) continue;
             const Box* keep = boxEach ? &b : first ? &all : nullptr;
             first = false;
-            appendQuad(batch, q, keep, key.blend, &b);
+            appendQuad(batch, quads[i], keep, key.blend, b);
         }
     }
-}
-
-void Renderer::appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend, const Box* bounds) {
-    const Box& b = bounds ? *bounds : *keep;
-    const bool upright = q.bl.vertices.y == q.br.vertices.y && q.tl.vertices.y == q.tr.vertices.y &&
-                         q.bl.vertices.x == q.tl.vertices.x && q.br.vertices.x == q.tr.vertices.x;
-    const Vec2 corners[4] = {q.bl.vertices, q.br.vertices, q.tr.vertices, q.tl.vertices};
-    countFill(corners, 4, blend, upright, b);
-    const uint16_t base = beginPiece(batch, keep, 4, 6, true);
-    vertices_.push_back(q.bl);
-    vertices_.push_back(q.br);
-    vertices_.push_back(q.tl);
-    vertices_.push_back(q.tr);
-    for (const int k : {0, 1, 2, 3, 2, 1}) indices_.push_back(uint16_t(base + k));
 }
 
 void Renderer::drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni,
@@ -729,6 +775,7 @@ void Renderer::beginFrame(const Size& designSize, const Size& pixelSize) {
     d.viewportH = int(std::lround(pixelSize.height));
     ortho(d.projection, designSize.width, designSize.height);
     d.sizePoints = designSize;
+    d.measure();
     inFrame_ = true;
     applyDestination();
     // Done with the first draw, so that the frame's backdrop colour can be the clear's.
@@ -768,6 +815,7 @@ void Renderer::pushRenderTarget(RenderTarget* target, const Size& sizePoints) {
     d.viewportH = target ? target->getPixelsHigh() : destinations_[0].viewportH;
     ortho(d.projection, sizePoints.width, sizePoints.height);
     d.sizePoints = sizePoints;
+    d.measure();
     destinations_.push_back(d);
     applyDestination();
 }

@@ -21,6 +21,7 @@
 
 #include "base/geometry.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -286,6 +287,47 @@ private:
         int viewportW = 0, viewportH = 0;
         Size sizePoints;
         float projection[16];
+        // Pixels per point on each axis, for the fill count; set by measure() whenever the
+        // sizes change (unknown sizes count nothing).
+        bool sized = false;
+        double pixelsX = 0.0, pixelsY = 0.0;
+        void measure() {
+            sized = sizePoints.width > 0.f && sizePoints.height > 0.f;
+            pixelsX = sized ? double(viewportW) / sizePoints.width : 0.0;
+            pixelsY = sized ? double(viewportH) / sizePoints.height : 0.0;
+        }
+    };
+    // A growing array of plain values that hands out room for n more at once (a submission
+    // writes its vertices and indices in place; std::vector would set each one first). Grows to
+    // the largest frame and stays there.
+    template <typename T>
+    class Run {
+    public:
+        T* extend(size_t n) {
+            if (size_ + n > capacity_) grow(size_ + n);
+            T* p = data_.get() + size_;
+            size_ += n;
+            return p;
+        }
+        void push_back(const T& value) { *extend(1) = value; }
+        void reserve(size_t n) {
+            if (n > capacity_) grow(n);
+        }
+        void clear() { size_ = 0; }
+        size_t size() const { return size_; }
+        const T* begin() const { return data_.get(); }
+        const T& operator[](size_t i) const { return data_[i]; }
+
+    private:
+        void grow(size_t need) {
+            const size_t capacity = std::max(need, capacity_ * 2);
+            std::unique_ptr<T[]> data(new T[capacity]);
+            for (size_t i = 0; i < size_; ++i) data[i] = data_[i];
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        std::unique_ptr<T[]> data_;
+        size_t size_ = 0, capacity_ = 0;
     };
     struct GL;  // GL objects and the state cache (renderer_gl.cpp)
 
@@ -307,9 +349,14 @@ private:
     };
 
     BatchKey keyFor(const Texture2D* texture, const BlendFunc& blend, ShaderKind shader, float threshold) const;
-    bool isOutside(const Box& box) const;
+    bool isOutside(const Box& box) const {
+        const Destination& d = destinations_.back();
+        if (plain_ || !d.sized) return false;  // no destination yet: nothing is known
+        return box.x1 < 0.f || box.y1 < 0.f || box.x0 > d.sizePoints.width || box.y0 > d.sizePoints.height;
+    }
     // The batch a piece of geometry with this key and bounds goes into (opened if needed).
     size_t batchFor(const BatchKey& key, const Box& box, size_t vertices, size_t indices);
+    size_t findBatch(const BatchKey& key, const Box& box, size_t vertices, size_t indices);  // batchFor's search
     // Books a piece of geometry into a batch (and its box, when given, for later overlap
     // checks); returns the index of its first vertex within its chunk. The caller then appends
     // the vertices and the indices (plus that base).
@@ -321,16 +368,18 @@ private:
     void capturePieces(size_t batch);
     void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c,
                             const BlendFunc& blend = BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    void queueQuad(const BatchKey& key, const Quad& quad);
     void queueQuads(const BatchKey& key, const Quad* quads, size_t count);
     void countFill(const Vec2* corners, size_t n, const BlendFunc& blend);
     void countFill(const Vec2* corners, size_t n, const BlendFunc& blend, bool upright, const Box& bounds);
-    // Books one visible quad into batch (keep: the box kept for overlap checks, or null).
-    void appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend, const Box* bounds = nullptr);
+    // Books one visible quad with these bounds into batch (keep: the box kept for overlap
+    // checks, or null).
+    void appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend, const Box& bounds);
     void runPendingClear();
     void clearNow(const Color4F& color, bool depth, bool stencil);
 
-    std::vector<V2F_C4B_T2F> vertices_;
-    std::vector<uint16_t> indices_;
+    Run<V2F_C4B_T2F> vertices_;
+    Run<uint16_t> indices_;
     std::vector<Batch> batches_;
     std::vector<Chunk> chunks_;
     std::vector<Box> boxes_;
@@ -344,6 +393,7 @@ private:
     std::vector<DrawRange> ranges_;
     std::vector<uint16_t> scratchIndices_;
     std::vector<Vec2> scratchPoints_;
+    std::vector<Box> runBoxes_;  // a run's quads' boxes (batch: 1 when on screen)
     unsigned long bufferAllocations_ = 0;
     const Texture2D* frameTextures_[kMaxCountedTextures] = {};  // distinct ones of this frame
     std::vector<CapturedPiece>* capture_ = nullptr;
