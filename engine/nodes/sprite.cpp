@@ -11,11 +11,10 @@ namespace kit {
 
 namespace {
 // The director lives until the process ends; sprites ask for its scale on every draw.
-Director* director() {
-    static Director* const d = Director::getInstance();
-    return d;
+inline float scaleFactor() {
+    static Director* const director = Director::getInstance();
+    return director->getContentScaleFactor();
 }
-float scaleFactor() { return director()->getContentScaleFactor(); }
 }  // namespace
 
 Sprite::Sprite() {
@@ -219,7 +218,7 @@ void Sprite::makeLocalQuad(size_t piece, LocalQuad* out) const {
     if (flipY_) std::swap(out->top, out->bottom);
 }
 
-void Sprite::placeQuad(const AffineTransform& m, const LocalQuad& l, const Color4B& c, Quad* q) {
+inline void Sprite::placeQuad(const AffineTransform& m, const LocalQuad& l, const Color4B& c, Quad* q) {
     q->bl = {m.apply(Vec2(l.x1, l.y1)), c, l.left, l.bottom};
     q->br = {m.apply(Vec2(l.x2, l.y1)), c, l.right, l.bottom};
     q->tl = {m.apply(Vec2(l.x1, l.y2)), c, l.left, l.top};
@@ -240,13 +239,8 @@ const Quad* Sprite::worldQuads(const AffineTransform& m, size_t* count) const {
     const float scale = scaleFactor();
     if (!localKept_ || quadsScale_ != scale) {
         const size_t n = quadCount();
-        LocalQuad* locals = &local_;
-        if (n > 1) {
-            pieceQuads_.resize(n);
-            pieceLocals_.resize(n);
-            locals = pieceLocals_.data();
-        }
-        for (size_t i = 0; i < n; ++i) makeLocalQuad(i, &locals[i]);
+        if (n == 1) makeLocalQuad(0, &local_);
+        if (n > 1) pieceQuads_.resize(n);
         quadsCount_ = n;
         quadsScale_ = scale;
         localKept_ = true;
@@ -263,8 +257,16 @@ const Quad* Sprite::worldQuads(const AffineTransform& m, size_t* count) const {
         quadsDisplayedColor_ = displayedColor_;
         quadsDisplayedOpacity_ = displayedOpacity_;
     }
-    const LocalQuad* locals = n == 1 ? &local_ : pieceLocals_.data();
-    for (size_t i = 0; i < n; ++i) placeQuad(m, locals[i], quadsColor_, &quads[i]);
+    if (n == 1) {
+        placeQuad(m, local_, quadsColor_, quads);
+    } else {
+        // Frames of pieces are few: their corners are made again with their quads.
+        for (size_t i = 0; i < n; ++i) {
+            LocalQuad local;
+            makeLocalQuad(i, &local);
+            placeQuad(m, local, quadsColor_, &quads[i]);
+        }
+    }
     quadsTransform_ = m;
     quadsKept_ = true;
     return quads;

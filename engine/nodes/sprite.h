@@ -108,19 +108,18 @@ private:
     void makeLocalQuad(size_t piece, LocalQuad* out) const;
     static void placeQuad(const AffineTransform& m, const LocalQuad& local, const Color4B& color, Quad* q);
     // The world quads of the last draw and what they were made from (one inline, more for a
-    // frame of pieces). The node-space corners and texture coordinates are kept apart, so a
-    // sprite that only moved costs four transformed points a quad.
+    // frame of pieces). A single quad's node-space corners and texture coordinates are kept
+    // apart, so a sprite that only moved costs four transformed points.
     mutable Quad quad_;
     mutable LocalQuad local_;
     mutable std::vector<Quad> pieceQuads_;
-    mutable std::vector<LocalQuad> pieceLocals_;
     mutable size_t quadsCount_ = 0;
     mutable AffineTransform quadsTransform_;
     mutable Color3B quadsDisplayedColor_;
     mutable uint8_t quadsDisplayedOpacity_ = 0;
     mutable Color4B quadsColor_;
     mutable float quadsScale_ = 0.f;
-    mutable bool localKept_ = false;  // quadsCount_ and the local quads
+    mutable bool localKept_ = false;  // quadsCount_ and local_
     mutable bool quadsKept_ = false;  // the world quads
 };
 
