@@ -186,9 +186,10 @@ size_t Sprite::quadCount() const {
 
 bool Sprite::computeQuad(const AffineTransform& m, Quad* q) const { return computeQuad(m, 0, q); }
 
-void Sprite::makeLocalQuad(size_t piece, LocalQuad* out) const {
+void Sprite::makeNodeQuad(size_t piece, Quad* out) const {
     const float s = scaleFactor();
     const Rect* texRect = &rectInPixels_;
+    float x1, y1, x2, y2;
     if (const SpriteFramePiece* p = pieceAt(piece)) {
         // Placed in whole picture pixels first, so pieces that meet share their edge exactly.
         const Size& source = frame_->getOriginalSizeInPixels();
@@ -197,39 +198,41 @@ void Sprite::makeLocalQuad(size_t piece, LocalQuad* out) const {
         const float oy = flipY_ ? -p->offsetInPixels.y : p->offsetInPixels.y;
         const float left = (source.width - size.width) * 0.5f + ox;
         const float bottom = (source.height - size.height) * 0.5f + oy;
-        out->x1 = left / s;
-        out->y1 = bottom / s;
-        out->x2 = (left + size.width) / s;
-        out->y2 = (bottom + size.height) / s;
+        x1 = left / s;
+        y1 = bottom / s;
+        x2 = (left + size.width) / s;
+        y2 = (bottom + size.height) / s;
         texRect = &p->rectInPixels;
     } else {
-        out->x1 = offsetPosition_.x;
-        out->y1 = offsetPosition_.y;
-        out->x2 = out->x1 + rectInPixels_.size.width / s;
-        out->y2 = out->y1 + rectInPixels_.size.height / s;
+        x1 = offsetPosition_.x;
+        y1 = offsetPosition_.y;
+        x2 = x1 + rectInPixels_.size.width / s;
+        y2 = y1 + rectInPixels_.size.height / s;
     }
     const float tw = static_cast<float>(texture_->getPixelsWide());
     const float th = static_cast<float>(texture_->getPixelsHigh());
-    out->left = texRect->getMinX() / tw;
-    out->right = texRect->getMaxX() / tw;
-    out->top = texRect->getMinY() / th;
-    out->bottom = texRect->getMaxY() / th;
-    if (flipX_) std::swap(out->left, out->right);
-    if (flipY_) std::swap(out->top, out->bottom);
+    float left = texRect->getMinX() / tw, right = texRect->getMaxX() / tw;
+    float top = texRect->getMinY() / th, bottom = texRect->getMaxY() / th;
+    if (flipX_) std::swap(left, right);
+    if (flipY_) std::swap(top, bottom);
+    out->bl = {Vec2(x1, y1), Color4B(), left, bottom};
+    out->br = {Vec2(x2, y1), Color4B(), right, bottom};
+    out->tl = {Vec2(x1, y2), Color4B(), left, top};
+    out->tr = {Vec2(x2, y2), Color4B(), right, top};
 }
 
-inline void Sprite::placeQuad(const AffineTransform& m, const LocalQuad& l, const Color4B& c, Quad* q) {
-    q->bl = {m.apply(Vec2(l.x1, l.y1)), c, l.left, l.bottom};
-    q->br = {m.apply(Vec2(l.x2, l.y1)), c, l.right, l.bottom};
-    q->tl = {m.apply(Vec2(l.x1, l.y2)), c, l.left, l.top};
-    q->tr = {m.apply(Vec2(l.x2, l.y2)), c, l.right, l.top};
+inline void Sprite::placeQuad(const AffineTransform& m, const Quad& node, const Color4B& c, Quad* q) {
+    q->bl = {m.apply(node.bl.vertices), c, node.bl.u, node.bl.v};
+    q->br = {m.apply(node.br.vertices), c, node.br.u, node.br.v};
+    q->tl = {m.apply(node.tl.vertices), c, node.tl.u, node.tl.v};
+    q->tr = {m.apply(node.tr.vertices), c, node.tr.u, node.tr.v};
 }
 
 bool Sprite::computeQuad(const AffineTransform& m, size_t piece, Quad* q) const {
     if (piece >= quadCount()) return false;
-    LocalQuad local;
-    makeLocalQuad(piece, &local);
-    placeQuad(m, local, quadColor(), q);
+    Quad node;
+    makeNodeQuad(piece, &node);
+    placeQuad(m, node, quadColor(), q);
     return true;
 }
 
@@ -239,8 +242,12 @@ const Quad* Sprite::worldQuads(const AffineTransform& m, size_t* count) const {
     const float scale = scaleFactor();
     if (!localKept_ || quadsScale_ != scale) {
         const size_t n = quadCount();
-        if (n == 1) makeLocalQuad(0, &local_);
-        if (n > 1) pieceQuads_.resize(n);
+        Quad* nodeQuads = &nodeQuad_;
+        if (n > 1) {
+            pieceQuads_.resize(2 * n);
+            nodeQuads = pieceQuads_.data() + n;
+        }
+        for (size_t i = 0; i < n; ++i) makeNodeQuad(i, &nodeQuads[i]);
         quadsCount_ = n;
         quadsScale_ = scale;
         localKept_ = true;
@@ -257,16 +264,8 @@ const Quad* Sprite::worldQuads(const AffineTransform& m, size_t* count) const {
         quadsDisplayedColor_ = displayedColor_;
         quadsDisplayedOpacity_ = displayedOpacity_;
     }
-    if (n == 1) {
-        placeQuad(m, local_, quadsColor_, quads);
-    } else {
-        // Frames of pieces are few: their corners are made again with their quads.
-        for (size_t i = 0; i < n; ++i) {
-            LocalQuad local;
-            makeLocalQuad(i, &local);
-            placeQuad(m, local, quadsColor_, &quads[i]);
-        }
-    }
+    const Quad* nodeQuads = n == 1 ? &nodeQuad_ : pieceQuads_.data() + n;
+    for (size_t i = 0; i < n; ++i) placeQuad(m, nodeQuads[i], quadsColor_, &quads[i]);
     quadsTransform_ = m;
     quadsKept_ = true;
     return quads;

@@ -100,18 +100,15 @@ protected:
 
 private:
     void forgetQuads() { localKept_ = quadsKept_ = false; }
-    // A quad before the transform: its corners in node space and its texture coordinates.
-    struct LocalQuad {
-        float x1, y1, x2, y2;
-        float left, right, top, bottom;
-    };
-    void makeLocalQuad(size_t piece, LocalQuad* out) const;
-    static void placeQuad(const AffineTransform& m, const LocalQuad& local, const Color4B& color, Quad* q);
-    // The world quads of the last draw and what they were made from (one inline, more for a
-    // frame of pieces). A single quad's node-space corners and texture coordinates are kept
-    // apart, so a sprite that only moved costs four transformed points.
+    // A quad before the transform: its corners in node space and its texture coordinates (the
+    // colour is left out).
+    void makeNodeQuad(size_t piece, Quad* out) const;
+    static void placeQuad(const AffineTransform& m, const Quad& node, const Color4B& color, Quad* q);
+    // The world quads of the last draw and what they were made from: one inline, or for a frame
+    // of pieces n world quads followed by their n node-space quads in one array. The node-space
+    // quads are kept, so a sprite that only moved costs four transformed points a quad.
     mutable Quad quad_;
-    mutable LocalQuad local_;
+    mutable Quad nodeQuad_;
     mutable std::vector<Quad> pieceQuads_;
     mutable size_t quadsCount_ = 0;
     mutable AffineTransform quadsTransform_;
@@ -119,7 +116,7 @@ private:
     mutable uint8_t quadsDisplayedOpacity_ = 0;
     mutable Color4B quadsColor_;
     mutable float quadsScale_ = 0.f;
-    mutable bool localKept_ = false;  // quadsCount_ and local_
+    mutable bool localKept_ = false;  // quadsCount_ and the node-space quads
     mutable bool quadsKept_ = false;  // the world quads
 };
 

@@ -161,6 +161,7 @@ Renderer::Renderer() {
     destinations_.resize(1);
     ortho(destinations_[0].projection, 1.f, 1.f);
     destinations_[0].measure();
+    measureDestination();
     vertices_.reserve(4096);
     indices_.reserve(6144);
     stagingVertices_.reserve(4096);
@@ -429,29 +430,23 @@ KIT_HOT_INLINE void boundsOf(const Quad& q, float& x0, float& y0, float& x1, flo
 
 KIT_HOT_INLINE void Renderer::appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend,
                                          const Box& b) {
-    const Destination& d = destinations_.back();
-    if (d.sized) {
+    if (area_.sized) {
         double area;
         if (q.bl.vertices.y == q.br.vertices.y && q.tl.vertices.y == q.tr.vertices.y &&
             q.bl.vertices.x == q.tl.vertices.x && q.br.vertices.x == q.tr.vertices.x) {
             // Upright: the box clipped to the destination is the area.
-            const float cw = std::min(b.x1, d.sizePoints.width) - std::max(b.x0, 0.f);
-            const float ch = std::min(b.y1, d.sizePoints.height) - std::max(b.y0, 0.f);
+            const float cw = std::min(b.x1, area_.width) - std::max(b.x0, 0.f);
+            const float ch = std::min(b.y1, area_.height) - std::max(b.y0, 0.f);
             area = cw > 0.f && ch > 0.f ? double(cw) * double(ch) : 0.0;
         } else {
             const Vec2 corners[4] = {q.bl.vertices, q.br.vertices, q.tr.vertices, q.tl.vertices};
-            area = clippedArea(corners, 4, d.sizePoints.width, d.sizePoints.height, false, b.x0, b.y0, b.x1, b.y1);
+            area = clippedArea(corners, 4, area_.width, area_.height, false, b.x0, b.y0, b.x1, b.y1);
         }
-        const double px = area * d.pixelsX * d.pixelsY;
+        const double px = area * area_.pixelsX * area_.pixelsY;
         stats_.shadedPixels += px;
         if (blend != BlendFunc::DISABLE) stats_.blendedPixels += px;
     }
     const uint16_t base = beginPiece(batch, keep, 4, 6, true);
-    V2F_C4B_T2F* v = vertices_.extend(4);
-    v[0] = q.bl;
-    v[1] = q.br;
-    v[2] = q.tl;
-    v[3] = q.tr;
     uint16_t* i = indices_.extend(6);
     i[0] = base;
     i[1] = uint16_t(base + 1);
@@ -459,6 +454,9 @@ KIT_HOT_INLINE void Renderer::appendQuad(size_t batch, const Quad& q, const Box*
     i[3] = uint16_t(base + 3);
     i[4] = uint16_t(base + 2);
     i[5] = uint16_t(base + 1);
+    // A quad's corners are its four vertices in drawing order (bl, br, tl, tr).
+    static_assert(sizeof(Quad) == 4 * sizeof(V2F_C4B_T2F), "a quad is four vertices");
+    std::memcpy(static_cast<void*>(vertices_.extend(4)), &q, sizeof(Quad));
 }
 
 KIT_HOT_INLINE void Renderer::queueQuad(const BatchKey& key, const Quad& q) {
@@ -754,7 +752,18 @@ void Renderer::drawStaged() {
 
 // --- frames and destinations ---------------------------------------------------------------
 
+void Renderer::measureDestination() {
+    const Destination& d = destinations_.back();
+    area_.sized = d.sized;
+    area_.culls = d.sized && !plain_;
+    area_.width = d.sizePoints.width;
+    area_.height = d.sizePoints.height;
+    area_.pixelsX = d.pixelsX;
+    area_.pixelsY = d.pixelsY;
+}
+
 void Renderer::applyDestination() {
+    measureDestination();
     if (gl_) ++gl_->projectionVersion;
     if (!hasContext_) return;
     const Destination& d = destinations_.back();

@@ -158,7 +158,10 @@ public:
 
     /// With true, every submission is drawn as it comes: nothing culled, no batch joined out of
     /// order, every skeleton posed. For comparisons: the pictures must be the same either way.
-    void setPlainSubmission(bool plain) { plain_ = plain; }
+    void setPlainSubmission(bool plain) {
+        plain_ = plain;
+        measureDestination();
+    }
     bool isPlainSubmission() const { return plain_; }
     /// With false (or in plain submission), nodes that can save fill do not: layers are drawn
     /// whole as they are stacked, no composition, no cut, the colour clear kept. For the
@@ -350,10 +353,19 @@ private:
 
     BatchKey keyFor(const Texture2D* texture, const BlendFunc& blend, ShaderKind shader, float threshold) const;
     bool isOutside(const Box& box) const {
-        const Destination& d = destinations_.back();
-        if (plain_ || !d.sized) return false;  // no destination yet: nothing is known
-        return box.x1 < 0.f || box.y1 < 0.f || box.x0 > d.sizePoints.width || box.y0 > d.sizePoints.height;
+        // Without a destination (or in plain submission) nothing is known to be outside.
+        return area_.culls &&
+               (box.x1 < 0.f || box.y1 < 0.f || box.x0 > area_.width || box.y0 > area_.height);
     }
+    // What every submission reads of the current destination, kept at hand (set whenever the
+    // destination or plain submission changes).
+    struct Area {
+        bool culls = false;  // sized and not in plain submission
+        bool sized = false;
+        float width = 0.f, height = 0.f;  // points
+        double pixelsX = 0.0, pixelsY = 0.0;
+    };
+    void measureDestination();
     // The batch a piece of geometry with this key and bounds goes into (opened if needed).
     size_t batchFor(const BatchKey& key, const Box& box, size_t vertices, size_t indices);
     size_t findBatch(const BatchKey& key, const Box& box, size_t vertices, size_t indices);  // batchFor's search
@@ -398,6 +410,7 @@ private:
     const Texture2D* frameTextures_[kMaxCountedTextures] = {};  // distinct ones of this frame
     std::vector<CapturedPiece>* capture_ = nullptr;
     bool plain_ = false;
+    Area area_;
     bool fillSaving_ = true;
     bool clearPending_ = false;  // the frame's clear, not done yet
     Color4F frameClearColor_;
