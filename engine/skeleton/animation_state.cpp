@@ -15,6 +15,7 @@ bool AnimationState::setAnimation(int track, const SkeletonClip* animation, bool
     e.loop = loop;
     e.time = 0.f;
     e.complete = !loop && animation->duration <= 0.f;
+    e.still = animation->isStill();
     return true;
 }
 
@@ -29,20 +30,25 @@ const TrackEntry* AnimationState::getCurrent(int track) const {
     return &tracks_[size_t(track)];
 }
 
-void AnimationState::update(float delta) {
-    if (!std::isfinite(delta)) return;
+bool AnimationState::update(float delta) {
+    if (!std::isfinite(delta)) return false;
+    bool moved = false;
     for (TrackEntry& e : tracks_) {
         if (!e.animation) continue;
         const float duration = e.animation->duration;
+        const float before = e.time;
         if (e.loop) {
             // Keep the time inside one period so long runs lose no precision.
             if (duration <= 0.f) {
                 e.time = 0.f;
                 continue;
             }
-            float t = std::fmod(e.time + delta, duration);
-            if (t < 0.f) t += duration;
-            if (t >= duration) t = 0.f;  // a tiny negative remainder rounded up
+            float t = e.time + delta;
+            if (!(t >= 0.f && t < duration)) {  // inside one period the remainder is t itself
+                t = std::fmod(t, duration);
+                if (t < 0.f) t += duration;
+                if (t >= duration) t = 0.f;  // a tiny negative remainder rounded up
+            }
             e.time = t;
         } else {
             float t = e.time + delta;
@@ -51,7 +57,9 @@ void AnimationState::update(float delta) {
             e.time = t;
             e.complete = t >= duration;
         }
+        if (e.time != before && !e.still) moved = true;
     }
+    return moved;
 }
 
 void AnimationState::apply(Skeleton& skeleton) const {

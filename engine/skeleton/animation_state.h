@@ -17,6 +17,7 @@ struct TrackEntry {
     bool loop = false;                     ///< wraps at the end instead of holding
     float time = 0.f;                      ///< seconds into the animation (0..duration)
     bool complete = false;                 ///< a once-animation reached its end
+    bool still = false;                    ///< the animation gives one pose at every time
 };
 
 class AnimationState {
@@ -35,7 +36,9 @@ public:
     const TrackEntry* getCurrent(int track) const;
 
     /// Moves every track on by delta seconds (may be negative; a non-finite delta is ignored).
-    void update(float delta);
+    /// Returns whether the pose may have changed: some track whose animation is not still
+    /// moved in time (a held end, an empty or still track and a zero delta move nothing).
+    bool update(float delta);
     /// Sets the skeleton to the setup pose, then to every track's animation at its time.
     /// World transforms are not updated.
     void apply(Skeleton& skeleton) const;

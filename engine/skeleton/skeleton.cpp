@@ -3,6 +3,8 @@
 #include "render/renderer.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace kit {
 
@@ -15,6 +17,9 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     for (size_t i = 0; i < bones_.size(); ++i) bones_[i].data = &data_->bones[i];
     slots_.resize(data_->slots.size());
     for (size_t i = 0; i < slots_.size(); ++i) slots_[i].data = &data_->slots[i];
+    turns_.assign(bones_.size(), Turn{std::numeric_limits<float>::quiet_NaN(), 1.f, 0.f});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    colors_.assign(slots_.size(), SlotColor{Color4F(nan, nan, nan, nan), Color4F(), false, false, Color4B()});
     setToSetupPose();
     updateWorldTransform();
 }
@@ -53,30 +58,68 @@ void Skeleton::setToSetupPose() {
     }
 }
 
-void Skeleton::updateWorldTransform() {
-    for (Bone& b : bones_) {
-        const AffineTransform local = AffineTransform::translation(b.x, b.y)
-                                          .concat(AffineTransform::rotation(degreesToRadians(b.rotation)))
-                                          .concat(AffineTransform::scale(b.scaleX, b.scaleY));
+bool Skeleton::updateWorldTransform() {
+    bool changed = false;
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        Bone& b = bones_[i];
+        Turn& turn = turns_[i];
+        if (!(turn.rotation == b.rotation)) {
+            const AffineTransform r = AffineTransform::rotation(degreesToRadians(b.rotation));
+            turn = Turn{b.rotation, r.a, r.b};
+        }
+        // translate(x, y) * rotate * scale(scaleX, scaleY), multiplied out: the same numbers
+        // as the three products, whose other terms are exact zeros and ones.
+        const AffineTransform local{turn.cs * b.scaleX, turn.sn * b.scaleX, -turn.sn * b.scaleY,
+                                    turn.cs * b.scaleY, b.x,                b.y};
         // Parents come first, so theirs is already up to date.
-        b.world = b.data->parent < 0 ? local : bones_[size_t(b.data->parent)].world.concat(local);
+        const AffineTransform world = b.data->parent < 0 ? local : bones_[size_t(b.data->parent)].world.concat(local);
+        if (!(world == b.world)) {
+            b.world = world;
+            changed = true;
+        }
     }
+    return changed;
 }
+
+namespace {
+
+// Color4F::toColor4B without a call into libm per channel. v * 255 lies in 0..255 and has at
+// most 24 significant bits, so adding 0.5 in double is exact and truncating it rounds half
+// away from zero, as lround does (NaN gives 0).
+inline uint8_t channel(float v) {
+    if (!(v > 0.f)) return 0;
+    if (v > 1.f) v = 1.f;
+    return static_cast<uint8_t>(static_cast<int>(static_cast<double>(v * 255.f) + 0.5));
+}
+
+}  // namespace
+
+Color4B Skeleton::quadColor(const Color4F& c) { return Color4B(channel(c.r), channel(c.g), channel(c.b), channel(c.a)); }
 
 size_t Skeleton::buildQuads(const AffineTransform& toWorld, const Color4F& tint, bool premultiply,
                             std::vector<Quad>& out) const {
     size_t added = 0;
-    for (const Slot& s : slots_) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
         const RegionAttachment* a = s.getAttachment();
         if (!a) continue;
-        Color4F c(tint.r * s.color.r, tint.g * s.color.g, tint.b * s.color.b, tint.a * s.color.a);
-        if (c.a <= 0.f) continue;  // fully transparent: nothing to draw
-        if (premultiply) {
-            c.r *= c.a;
-            c.g *= c.a;
-            c.b *= c.a;
+        // A slot's colour bytes change only with the tint or its own colour.
+        SlotColor& sc = colors_[i];
+        if (!(sc.tint == tint) || !(sc.color == s.color) || sc.premultiplied != premultiply) {
+            Color4F c(tint.r * s.color.r, tint.g * s.color.g, tint.b * s.color.b, tint.a * s.color.a);
+            sc.shown = !(c.a <= 0.f);  // fully transparent: nothing to draw
+            if (premultiply) {
+                c.r *= c.a;
+                c.g *= c.a;
+                c.b *= c.a;
+            }
+            sc.bytes = quadColor(c);
+            sc.tint = tint;
+            sc.color = s.color;
+            sc.premultiplied = premultiply;
         }
-        const Color4B color = c.toColor4B();
+        if (!sc.shown) continue;
+        const Color4B color = sc.bytes;
         const AffineTransform t = toWorld.concat(bones_[size_t(s.data->bone)].world);
         Quad q;
         q.bl = {t.apply(a->corners[0]), color, a->u0, a->v1};

@@ -72,19 +72,39 @@ public:
 
     /// Bones and slots back to the setup pose (world transforms unchanged).
     void setToSetupPose();
-    /// Recomputes every bone's world transform from the local values, parents first.
-    void updateWorldTransform();
+    /// Recomputes every bone's world transform from the local values, parents first. Returns
+    /// whether any bone's world transform came out different from the one it had.
+    bool updateWorldTransform();
 
     /// Appends one quad per slot showing an attachment, in drawing order: corners through the
     /// bones' world transforms and then toWorld, colour = tint * slot colour, premultiplied when
     /// premultiply is set. Returns how many quads were appended.
     size_t buildQuads(const AffineTransform& toWorld, const Color4F& tint, bool premultiply,
                       std::vector<Quad>& out) const;
+    /// The bytes of a quad's colour: the same as c.toColor4B(), made without a libm call.
+    static Color4B quadColor(const Color4F& c);
 
 private:
     std::shared_ptr<const SkeletonData> data_;
     std::vector<Bone> bones_;
     std::vector<Slot> slots_;
+    // Per bone, the rotation its cosine and sine were last taken of: most bones keep their
+    // angle from pose to pose, and the sine is the dearest part of a local transform.
+    struct Turn {
+        float rotation;  // NaN until the first update
+        float cs, sn;
+    };
+    std::vector<Turn> turns_;
+    // Per slot, the colour bytes of its quads and what they were made from (a NaN tint until
+    // the first build): tints and slot colours seldom change, quads are built every frame.
+    struct SlotColor {
+        Color4F tint;
+        Color4F color;
+        bool premultiplied;
+        bool shown;  // not fully transparent
+        Color4B bytes;
+    };
+    mutable std::vector<SlotColor> colors_;
 };
 
 }  // namespace kit

@@ -89,6 +89,7 @@ bool SkeletonAnimation::initWithData(std::shared_ptr<const SkeletonData> data) {
     reach_ = reachOf(*data);
     quads_.reserve(data->slots.size());  // at most one quad per slot, every frame
     skeleton_ = std::make_unique<Skeleton>(std::move(data));
+    for (const Slot& slot : skeleton_->getSlots()) shownSlots_.push_back(ShownSlot{slot.attachment, slot.color});
     scheduleUpdate();
     return true;
 }
@@ -134,27 +135,28 @@ float SkeletonAnimation::getTrackTime(int trackIndex) const {
 
 void SkeletonAnimation::update(float dt) {
     // The pose is a function of the tracks' times: when none moves, it stays.
-    float before[AnimationState::kMaxTracks];
-    for (int i = 0; i < AnimationState::kMaxTracks; ++i) {
-        const TrackEntry* e = state_.getCurrent(i);
-        before[i] = e ? e->time : -1.f;
-    }
-    state_.update(dt * timeScale_);
-    bool moved = tracksChanged_;
-    for (int i = 0; i < AnimationState::kMaxTracks && !moved; ++i) {
-        const TrackEntry* e = state_.getCurrent(i);
-        moved = (e ? e->time : -1.f) != before[i];
-    }
+    if (state_.update(dt * timeScale_) || tracksChanged_) poseStale_ = true;
     tracksChanged_ = false;
-    if (moved) poseStale_ = true;
 }
 
 void SkeletonAnimation::pose() const {
     if (!poseStale_) return;
     poseStale_ = false;
-    ++poseVersion_;
     state_.apply(*skeleton_);
-    skeleton_->updateWorldTransform();
+    bool changed = skeleton_->updateWorldTransform();
+    if (poseTouched_) {
+        changed = true;
+        poseTouched_ = false;
+    }
+    const std::vector<Slot>& slots = skeleton_->getSlots();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        ShownSlot& shown = shownSlots_[i];
+        if (shown.attachment != slots[i].attachment || !(shown.color == slots[i].color)) {
+            shown = ShownSlot{slots[i].attachment, slots[i].color};
+            changed = true;
+        }
+    }
+    if (changed) ++poseVersion_;
 }
 
 void SkeletonAnimation::setTimeScale(float timeScale) {
@@ -172,9 +174,15 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& nodeToWo
     const Vec2 origin = nodeToWorld.apply(Vec2(0.f, 0.f));
     // The most the node's transform stretches a length: its largest singular value.
     const AffineTransform& m = nodeToWorld;
-    const float sum = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.a * m.d - m.b * m.c;
-    const float stretch = std::sqrt(0.5f * (sum + std::sqrt(std::max(0.f, sum * sum - 4.f * det * det))));
-    const float r = reach_ * stretch * 1.0001f + 0.01f;  // and a hair for rounding
+    if (!(m.a == stretchOf_[0] && m.b == stretchOf_[1] && m.c == stretchOf_[2] && m.d == stretchOf_[3])) {
+        const float sum = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.a * m.d - m.b * m.c;
+        stretch_ = std::sqrt(0.5f * (sum + std::sqrt(std::max(0.f, sum * sum - 4.f * det * det))));
+        stretchOf_[0] = m.a;
+        stretchOf_[1] = m.b;
+        stretchOf_[2] = m.c;
+        stretchOf_[3] = m.d;
+    }
+    const float r = reach_ * stretch_ * 1.0001f + 0.01f;  // and a hair for rounding
     if (!renderer->isVisible(Rect(origin.x - r, origin.y - r, 2.f * r, 2.f * r))) return;
     pose();
     const Color4F tint(displayedColor_, displayedOpacity_ / 255.f);

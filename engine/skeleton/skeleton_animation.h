@@ -14,9 +14,10 @@
 // the skeleton is drawn and may reach the screen, or when getSkeleton() is asked for. A skeleton
 // off screen keeps its time and costs no pose and no quads; back on screen it shows the pose of
 // its time. update(0) after setting an animation shows its first pose at the next look. An
-// update that moves no track's time (all of them held at their end, or empty) leaves the pose
-// as it is, and the quads are built again only when the pose, the node's transform or its
-// colour changed.
+// update that moves no track's time (all of them held at their end, or empty), or moves only
+// tracks whose animation is still, leaves the pose as it is; a pose that comes out the same as
+// the last one (bones' world transforms, slots' attachments and colours) counts as no change,
+// and the quads are built again only when the pose, the node's transform or its colour changed.
 // Pausing the node's scheduler (pauseSchedulerAndActions) stops the per-frame update.
 
 #include "nodes/node.h"
@@ -72,7 +73,8 @@ public:
     /// updateWorldTransform after changing it by hand (kept until the next update).
     Skeleton& getSkeleton() {
         pose();
-        ++poseVersion_;  // it may be changed by hand
+        ++poseVersion_;      // it may be changed by hand,
+        poseTouched_ = true;  // and the next pose is new whatever it gives
         return *skeleton_;
     }
     const Skeleton& getSkeleton() const {
@@ -105,12 +107,23 @@ private:
     AnimationState state_;
     mutable bool poseStale_ = false;
     bool tracksChanged_ = true;          // set or cleared since the last update
-    mutable unsigned poseVersion_ = 1;   // grows with every new pose
+    mutable bool poseTouched_ = false;   // handed out for changes by hand since the last pose
+    mutable unsigned poseVersion_ = 1;   // grows with every pose that differs from the last
+    // The slots as the last pose left them: a pose that gives the same bones and slots again
+    // (a constant key, a loop's repeat of a still stretch) keeps its version and its quads.
+    struct ShownSlot {
+        int attachment;
+        Color4F color;
+    };
+    mutable std::vector<ShownSlot> shownSlots_;
     // What quads_ were built from.
     unsigned quadsPose_ = 0;
     AffineTransform quadsTransform_;
     Color4F quadsTint_;
     bool quadsPremultiplied_ = false;
+    // The culling bound's stretch of the last transform (its linear part).
+    float stretchOf_[4] = {1.f, 0.f, 0.f, 1.f};
+    float stretch_ = 1.f;
     float reach_ = 0.f;
     float timeScale_ = 1.f;
     std::vector<Quad> quads_;  // reused every frame

@@ -2,7 +2,6 @@
 
 #include "skeleton/skeleton.h"
 
-#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -14,17 +13,30 @@ namespace {
 // (0 on a key, stepped keys and the last key). False before the first key.
 template <typename Key>
 bool locate(const std::vector<Key>& keys, float time, size_t& index, float& alpha) {
-    if (keys.empty() || time < keys.front().time) return false;
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                       [](float t, const Key& k) { return t < k.time; });
-    index = size_t(next - keys.begin()) - 1;
+    const size_t n = keys.size();
+    if (n == 0 || time < keys[0].time) return false;
+    // The last key at or before time. A timeline has a handful of keys: a scan from the front
+    // is cheaper than a binary search and finds the same key (the last of equal times).
+    size_t i = 0;
+    while (i + 1 < n && !(time < keys[i + 1].time)) ++i;
+    index = i;
     alpha = 0.f;
-    if (next == keys.end()) return true;
+    if (i + 1 == n) return true;
     if constexpr (!std::is_same_v<Key, AttachmentKey>) {
-        if (keys[index].curve == CurveType::Stepped) return true;
+        if (keys[i].curve == CurveType::Stepped) return true;
     }
-    // next->time > time >= keys[index].time, so the span is not empty.
-    alpha = (time - keys[index].time) / (next->time - keys[index].time);
+    // keys[i + 1].time > time >= keys[i].time, so the span is not empty.
+    alpha = (time - keys[i].time) / (keys[i + 1].time - keys[i].time);
+    return true;
+}
+
+// Whether a timeline gives one value at every time from 0 on.
+template <typename Key, typename Same>
+bool heldFromStart(const std::vector<Key>& keys, Same same) {
+    if (keys.empty()) return true;
+    if (keys[0].time > 0.f) return false;  // the setup value stands before it
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (!same(keys[0], keys[i])) return false;
     return true;
 }
 
@@ -33,7 +45,9 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
 float shortestTurnDegrees(float a, float b) {
-    float d = std::fmod(b - a, 360.f);
+    float d = b - a;
+    if (d >= -180.f && d < 180.f) return d;  // what the remainder below gives, without it
+    d = std::fmod(d, 360.f);
     if (d >= 180.f) d -= 360.f;
     else if (d < -180.f) d += 360.f;
     return d;
@@ -79,6 +93,20 @@ void SkeletonClip::apply(Skeleton& skeleton, float time) const {
                                  lerp(k.a, n.a, alpha));
         }
     }
+}
+
+bool SkeletonClip::isStill() const {
+    const auto sameAngle = [](const AngleKey& a, const AngleKey& b) { return a.angle == b.angle; };
+    const auto samePair = [](const PairKey& a, const PairKey& b) { return a.x == b.x && a.y == b.y; };
+    const auto sameSlot = [](const AttachmentKey& a, const AttachmentKey& b) { return a.attachment == b.attachment; };
+    const auto sameColor = [](const ColorKey& a, const ColorKey& b) { return a.color == b.color; };
+    for (const BoneTimeline& tl : bones)
+        if (!heldFromStart(tl.rotate, sameAngle) || !heldFromStart(tl.translate, samePair) ||
+            !heldFromStart(tl.scale, samePair))
+            return false;
+    for (const SlotTimeline& tl : slots)
+        if (!heldFromStart(tl.attachment, sameSlot) || !heldFromStart(tl.color, sameColor)) return false;
+    return true;
 }
 
 }  // namespace kit

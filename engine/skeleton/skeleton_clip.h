@@ -78,6 +78,9 @@ public:
     /// 0..duration), from the setup pose; properties it does not key are left as they are.
     /// World transforms are not updated.
     void apply(Skeleton& skeleton, float time) const;
+    /// Whether apply gives the same pose at every time: each timeline starts at time 0 and all
+    /// its keys hold one value (an idle of constant keys, or an animation without keys).
+    bool isStill() const;
 };
 
 /// The shortest signed turn from a to b in degrees, in [-180, 180).
