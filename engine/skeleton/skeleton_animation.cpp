@@ -135,7 +135,8 @@ float SkeletonAnimation::getTrackTime(int trackIndex) const {
 
 void SkeletonAnimation::update(float dt) {
     // The pose is a function of the tracks' times: when none moves, it stays.
-    if (state_.update(dt * timeScale_) || tracksChanged_) poseStale_ = true;
+    // A skeleton handed out for changes by hand keeps them only until the next update.
+    if (state_.update(dt * timeScale_) || tracksChanged_ || poseTouched_) poseStale_ = true;
     tracksChanged_ = false;
 }
 

@@ -84,6 +84,10 @@ public:
     /// Whether the pose of the current time has been computed (false after an update until the
     /// skeleton is drawn on screen or looked at).
     bool isPosed() const { return !poseStale_; }
+    /// Grows with every pose that differs from the one before (and with every getSkeleton()
+    /// that may change it by hand); the quads are built again only when it, the transform or
+    /// the tint moved.
+    unsigned getPoseVersion() const { return poseVersion_; }
     /// How far any attachment can reach from the node's origin in skeleton space (points), in
     /// any pose the animations can give: the bound drawing culls with.
     float getReach() const { return reach_; }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -320,6 +321,251 @@ TEST_F(SkeletonNodeTest, AHeldPoseIsKeptAndItsQuadsFollowTheNode) {
     node->setAnimation(0, "raise", true);
     node->update(0.f);
     EXPECT_FALSE(node->isPosed());
+}
+
+// --- the kept pose and quads -----------------------------------------------------------------
+
+namespace {
+
+const std::string kMoves = kData + "stick_moves.json";
+
+// A skeleton node that keeps the transform it was last drawn with.
+class DrawnSkeleton : public SkeletonAnimation {
+public:
+    static DrawnSkeleton* make() {
+        auto* node = new DrawnSkeleton();
+        return autoreleasedOrNull(node, node->initWithFile(kMoves, kAtlas, 1.f));
+    }
+    void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override {
+        drawnWith = nodeToWorld;
+        SkeletonAnimation::draw(renderer, nodeToWorld);
+    }
+    AffineTransform drawnWith;
+};
+
+using HandChange = std::function<void(Skeleton&)>;
+
+// The quads the node's state gives, computed from nothing: a new skeleton set to the tracks'
+// times (and to the changes made by hand, if any), with the transform the node was drawn with.
+std::vector<V2F_C4B_T2F> freshQuads(DrawnSkeleton* node, const HandChange& byHand) {
+    const SkeletonAnimation& n = *node;
+    Skeleton sk(n.getSkeleton().getDataPtr());
+    sk.setToSetupPose();
+    for (int t = 0; t < AnimationState::kMaxTracks; ++t)
+        if (const TrackEntry* e = n.getAnimationState().getCurrent(t)) e->animation->apply(sk, e->time);
+    if (byHand) byHand(sk);
+    sk.updateWorldTransform();
+    std::vector<Quad> quads;
+    const Color4F tint(n.getDisplayedColor(), n.getDisplayedOpacity() / 255.f);
+    sk.buildQuads(node->drawnWith, tint, n.getSkeletonData().getTexture()->hasPremultipliedAlpha(), quads);
+    std::vector<V2F_C4B_T2F> v;
+    for (const Quad& q : quads)
+        for (const V2F_C4B_T2F& c : {q.bl, q.br, q.tl, q.tr}) v.push_back(c);
+    return v;
+}
+
+std::vector<V2F_C4B_T2F> drawnFrame() {
+    std::vector<Renderer::CapturedPiece> pieces;
+    Renderer::getInstance()->setCapture(&pieces);
+    Director::getInstance()->mainLoop();
+    Renderer::getInstance()->setCapture(nullptr);
+    std::vector<V2F_C4B_T2F> v;
+    for (const auto& p : pieces) v.insert(v.end(), p.vertices.begin(), p.vertices.end());
+    return v;
+}
+
+// Draws a frame and compares what it submitted with the fresh computation.
+void expectFresh(DrawnSkeleton* node, const HandChange& byHand, const std::string& what) {
+    const std::vector<V2F_C4B_T2F> got = drawnFrame();
+    const std::vector<V2F_C4B_T2F> want = freshQuads(node, byHand);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    ASSERT_FALSE(want.empty()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].vertices.x, want[i].vertices.x) << what << ", vertex " << i;
+        EXPECT_EQ(got[i].vertices.y, want[i].vertices.y) << what << ", vertex " << i;
+        EXPECT_TRUE(got[i].colors == want[i].colors) << what << ", vertex " << i;
+        EXPECT_EQ(got[i].u, want[i].u) << what << ", vertex " << i;
+        EXPECT_EQ(got[i].v, want[i].v) << what << ", vertex " << i;
+    }
+}
+
+}  // namespace
+
+TEST_F(SkeletonNodeTest, KeptQuadsAreWhatAFreshComputationGivesAfterEveryKindOfChange) {
+    const Size win = Director::getInstance()->getWinSize();
+    const Vec2 middle(win.width / 2.f, win.height / 2.f);
+    Slot* (*tip)(SkeletonAnimation*) = [](SkeletonAnimation* n) { return n->getSkeleton().findSlot("tip"); };
+    const Color4F handColour(0.2f, 0.4f, 0.6f, 0.8f);
+    const struct Case {
+        const char* name;
+        const char* animation;  // looping, from time `at`
+        float at;
+        std::function<void(DrawnSkeleton*, Node* parent)> change;
+        HandChange byHand;  // what a change by hand did, for the fresh computation
+    } cases[] = {
+        {"time", "raise", 0.3f, [](DrawnSkeleton* n, Node*) { n->update(kFrame); }, nullptr},
+        {"time within a stepped stretch", "blink", 0.1f, [](DrawnSkeleton* n, Node*) { n->update(kFrame); }, nullptr},
+        {"time across a step", "blink", 0.49f, [](DrawnSkeleton* n, Node*) { n->update(2 * kFrame); }, nullptr},
+        {"attachment key where the bones hold", "blink", 0.55f, [](DrawnSkeleton* n, Node*) { n->update(0.1f); }, nullptr},
+        {"colour key where the bones hold", "blink", 0.7f, [](DrawnSkeleton* n, Node*) { n->update(0.1f); }, nullptr},
+        {"time of a still animation", "idle", 0.5f, [](DrawnSkeleton* n, Node*) { n->update(kFrame); }, nullptr},
+        {"time across an attachment key", "raise", 0.45f, [](DrawnSkeleton* n, Node*) { n->update(0.1f); }, nullptr},
+        {"time scale", "raise", 0.3f,
+         [](DrawnSkeleton* n, Node*) {
+             n->setTimeScale(3.f);
+             n->update(kFrame);
+         },
+         nullptr},
+        {"track set", "raise", 0.3f,
+         [](DrawnSkeleton* n, Node*) {
+             n->setAnimation(0, "lift", true);
+             n->update(0.f);
+         },
+         nullptr},
+        {"same animation set again", "raise", 0.3f,
+         [](DrawnSkeleton* n, Node*) {
+             n->setAnimation(0, "raise", true);
+             n->update(0.f);
+         },
+         nullptr},
+        {"track cleared", "raise", 0.3f,
+         [](DrawnSkeleton* n, Node*) {
+             n->clearTrack(0);
+             n->update(0.f);
+         },
+         nullptr},
+        {"track over it set", "raise", 0.3f,
+         [](DrawnSkeleton* n, Node*) {
+             n->setAnimation(1, "idle", true);
+             n->update(0.f);
+         },
+         nullptr},
+        {"track over it cleared", "raise", 0.3f,
+         [](DrawnSkeleton* n, Node*) {
+             n->setAnimation(1, "idle", true);
+             n->update(0.f);
+             drawnFrame();
+             n->clearTracks();
+             n->setAnimation(0, "raise", true);
+             n->update(0.3f);
+         },
+         nullptr},
+        {"attachment by hand", "raise", 0.3f,
+         [=](DrawnSkeleton* n, Node*) { tip(n)->attachment = 1; },
+         [](Skeleton& sk) { sk.findSlot("tip")->attachment = 1; }},
+        {"slot colour by hand", "raise", 0.3f,
+         [=](DrawnSkeleton* n, Node*) { tip(n)->color = handColour; },
+         [=](Skeleton& sk) { sk.findSlot("tip")->color = handColour; }},
+        {"bone by hand", "raise", 0.3f,
+         [](DrawnSkeleton* n, Node*) {
+             Skeleton& sk = n->getSkeleton();
+             sk.findBone("arm")->rotation = 75.f;
+             sk.updateWorldTransform();
+         },
+         [](Skeleton& sk) { sk.findBone("arm")->rotation = 75.f; }},
+        // A change by hand lasts until the next update, even one that moves no key.
+        {"attachment by hand, then a still update", "idle", 0.5f,
+         [=](DrawnSkeleton* n, Node*) {
+             tip(n)->attachment = 1;
+             drawnFrame();
+             n->update(kFrame);
+         },
+         nullptr},
+        {"slot colour by hand, then a stepped update", "blink", 0.1f,
+         [=](DrawnSkeleton* n, Node*) {
+             tip(n)->color = handColour;
+             drawnFrame();
+             n->update(kFrame);
+         },
+         nullptr},
+        {"node colour", "raise", 0.3f, [](DrawnSkeleton* n, Node*) { n->setColor(Color3B(255, 96, 0)); }, nullptr},
+        {"opacity", "raise", 0.3f, [](DrawnSkeleton* n, Node*) { n->setOpacity(100); }, nullptr},
+        {"flip", "raise", 0.3f, [](DrawnSkeleton* n, Node*) { n->setScaleX(-1.f); }, nullptr},
+        {"position", "raise", 0.3f, [](DrawnSkeleton* n, Node*) { n->setPosition(Vec2(3.25f, -1.5f)); }, nullptr},
+        {"rotation", "raise", 0.3f, [](DrawnSkeleton* n, Node*) { n->setRotation(33.f); }, nullptr},
+        {"scale", "raise", 0.3f, [](DrawnSkeleton* n, Node*) { n->setScale(1.5f); }, nullptr},
+        {"parent's transform", "raise", 0.3f,
+         [=](DrawnSkeleton*, Node* parent) {
+             parent->setPosition(middle + Vec2(-7.5f, 4.f));
+             parent->setRotation(-20.f);
+         },
+         nullptr},
+        {"parent's opacity", "raise", 0.3f,
+         [](DrawnSkeleton*, Node* parent) {
+             parent->setCascadeOpacityEnabled(true);
+             parent->setOpacity(64);
+         },
+         nullptr},
+        {"hidden, moved on and shown", "raise", 0.3f,
+         [](DrawnSkeleton* n, Node*) {
+             n->setVisible(false);
+             EXPECT_TRUE(drawnFrame().empty());
+             n->update(kFrame);
+             n->setVisible(true);
+         },
+         nullptr},
+        {"off screen, moved on and back", "raise", 0.3f,
+         [=](DrawnSkeleton* n, Node*) {
+             n->setPosition(Vec2(-win.width - n->getReach(), 0.f));
+             EXPECT_TRUE(drawnFrame().empty());
+             n->update(kFrame);
+             n->setPosition(Vec2(0.f, 0.f));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        Scene* scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        Node* parent = Node::create();
+        scene->addChild(parent);
+        parent->setPosition(middle);
+        DrawnSkeleton* node = DrawnSkeleton::make();
+        ASSERT_TRUE(node);
+        parent->addChild(node);
+        ASSERT_TRUE(node->setAnimation(0, c.animation, true)) << c.name;
+        node->update(c.at);
+        node->pauseSchedulerAndActions();  // only the case moves it
+        expectFresh(node, nullptr, std::string(c.name) + ": before");
+        c.change(node, parent);
+        expectFresh(node, c.byHand, c.name);
+        expectFresh(node, c.byHand, std::string(c.name) + ": a frame later");
+        Director::getInstance()->purge();
+    }
+}
+
+TEST_F(SkeletonNodeTest, APoseThatComesOutTheSameKeepsItsVersion) {
+    DrawnSkeleton* node = DrawnSkeleton::make();
+    ASSERT_TRUE(node);
+    node->setAnimation(0, "blink", true);
+    node->update(0.f);
+    node->getSkeletonData();
+    const SkeletonAnimation& n = *node;
+    n.getSkeleton();  // posed
+    const unsigned first = node->getPoseVersion();
+    // Inside the first stepped stretch the time moves, the pose does not.
+    for (int i = 0; i < 20; ++i) {
+        node->update(kFrame);
+        n.getSkeleton();
+        EXPECT_EQ(node->getPoseVersion(), first) << "frame " << i;
+    }
+    node->update(0.2f);  // past the step at 0.5
+    n.getSkeleton();
+    EXPECT_EQ(node->getPoseVersion(), first + 1);
+    // A still animation is not even posed again.
+    node->setAnimation(0, "idle", true);
+    node->update(0.f);
+    n.getSkeleton();
+    const unsigned idle = node->getPoseVersion();
+    node->update(kFrame);
+    EXPECT_TRUE(node->isPosed());
+    EXPECT_EQ(node->getPoseVersion(), idle);
+    // Handing the skeleton out for changes counts as a new pose, and so does the next one.
+    node->getSkeleton();
+    EXPECT_EQ(node->getPoseVersion(), idle + 1);
+    node->update(kFrame);
+    EXPECT_FALSE(node->isPosed());
+    n.getSkeleton();
+    EXPECT_EQ(node->getPoseVersion(), idle + 2);
 }
 
 // --- broken files --------------------------------------------------------------------------

@@ -297,3 +297,156 @@ TEST(AnimationState, ANewAnimationStartsFromTheSetupPoseAndTracksLayerInOrder) {
     p.state.update(std::nanf(""));
     EXPECT_FLOAT_EQ(p.state.getCurrent(0)->time, 0.5f);
 }
+
+// --- what the frame's shortcuts must give: the same numbers as the plain formulas ------------
+
+TEST(SkeletonPose, LocalTransformsAreTheThreeProductsExactlyWhateverTheAngleDid) {
+    auto data = readOk(skeletonText(kBones, "[]", "", ""), 1.f, nullptr);
+    ASSERT_TRUE(data);
+    Skeleton sk(data);
+    // translate * rotate * scale as the plain products; the skeleton multiplies them out and keeps
+    // an angle's cosine and sine while the angle stays.
+    auto expected = [](const Bone& b) {
+        return AffineTransform::translation(b.x, b.y)
+            .concat(AffineTransform::rotation(degreesToRadians(b.rotation)))
+            .concat(AffineTransform::scale(b.scaleX, b.scaleY));
+    };
+    struct Local {
+        float x, y, rotation, scaleX, scaleY;
+    };
+    const Local steps[] = {
+        {0, 0, 0, 1, 1},           {3.5f, -2.25f, 30, 1, 1},   {3.5f, -2.25f, 30, 2, 0.5f} /* same angle */,
+        {1e-7f, 1e6f, -180, -1, 1}, {0, 0, 90, 1, -1},          {7, 7, 359.9f, 1e-3f, 1e3f},
+        {7, 7, 359.9f, 1e-3f, 1e3f} /* nothing changed */,       {-4, 2, 1e-6f, 1, 1},
+        {-4, 2, -0.f, 1, 1},       {-4, 2, 720.5f, 3, 3},       {0, 0, 0, 1, 1},
+    };
+    AffineTransform before = sk.getBones()[2].world;
+    for (const Local& l : steps) {
+        Bone& arm = *sk.findBone("arm");
+        arm.x = l.x;
+        arm.y = l.y;
+        arm.rotation = l.rotation;
+        arm.scaleX = l.scaleX;
+        arm.scaleY = l.scaleY;
+        const bool changed = sk.updateWorldTransform();
+        const AffineTransform want = sk.findBone("root")->world.concat(expected(arm));
+        const AffineTransform& got = arm.world;
+        for (auto [g, w] : {std::pair{got.a, want.a}, {got.b, want.b}, {got.c, want.c}, {got.d, want.d},
+                            {got.tx, want.tx}, {got.ty, want.ty}})
+            EXPECT_EQ(g, w) << "rotation " << l.rotation;
+        // The hand follows its parent; the return value says whether any world moved.
+        const AffineTransform hand = sk.getBones()[2].world;
+        EXPECT_EQ(changed, !(hand == before)) << "rotation " << l.rotation;
+        EXPECT_TRUE(hand == arm.world.concat(expected(*sk.findBone("hand"))));
+        before = hand;
+    }
+    EXPECT_FALSE(sk.updateWorldTransform());  // again, with nothing changed
+}
+
+TEST(SkeletonPose, QuadColourBytesAreThoseOfTheRoundedChannels) {
+    auto check = [](float v) {
+        const Color4B want = Color4F(v, v, v, v).toColor4B();
+        const Color4B got = Skeleton::quadColor(Color4F(v, v, v, v));
+        EXPECT_EQ(got.r, want.r) << v;
+        EXPECT_EQ(got.a, want.a) << v;
+    };
+    for (float v : {0.f, -0.f, 1.f, -1.f, 2.f, 1e-30f, -1e-30f, std::nextafter(1.f, 2.f), std::nanf("")}) check(v);
+    // Around every half step, where rounding decides, a few floats each way.
+    for (int k = 0; k < 255; ++k) {
+        float v = (float(k) + 0.5f) / 255.f;
+        for (int i = 0; i < 8; ++i) v = std::nextafter(v, 0.f);
+        for (int i = 0; i < 16; ++i, v = std::nextafter(v, 1.f)) check(v);
+    }
+    // And the channels keep their places.
+    const Color4B c = Skeleton::quadColor(Color4F(0.f, 0.25f, 0.5f, 1.f));
+    const Color4B w = Color4F(0.f, 0.25f, 0.5f, 1.f).toColor4B();
+    EXPECT_TRUE(c == w);
+}
+
+TEST(SkeletonPose, TheShortestTurnIsTheRemainderFormula) {
+    auto reference = [](float a, float b) {
+        float d = std::fmod(b - a, 360.f);
+        if (d >= 180.f) d -= 360.f;
+        else if (d < -180.f) d += 360.f;
+        return d;
+    };
+    const float angles[] = {0.f, -0.f, 179.99f, 180.f, -180.f, -180.01f, 359.f, 360.f, -720.f, 1e-6f, 45.5f, 1e5f};
+    for (float a : angles)
+        for (float b : angles) {
+            const float got = shortestTurnDegrees(a, b), want = reference(a, b);
+            EXPECT_EQ(got, want) << a << " to " << b;
+            EXPECT_EQ(std::signbit(got), std::signbit(want)) << a << " to " << b;
+        }
+}
+
+TEST(SkeletonPose, AnAnimationIsStillWhenEveryTimelineHoldsOneValueFromTheStart) {
+    const struct {
+        const char* name;
+        std::string bones;  // the arm's timelines
+        std::string slots;  // the tip's timelines
+        bool still;
+    } cases[] = {
+        {"no keys", "", "", true},
+        {"one key at 0", "\"rotate\":[{\"time\":0,\"angle\":30}]", "", true},
+        {"equal keys", "\"translate\":[{\"time\":0,\"x\":1,\"y\":2},{\"time\":1,\"x\":1,\"y\":2}]", "", true},
+        {"equal stepped keys", "\"scale\":[{\"time\":0,\"x\":2,\"y\":2,\"curve\":\"stepped\"},{\"time\":0.5,\"x\":2,\"y\":2}]",
+         "", true},
+        {"slot keys held", "", "\"attachment\":[{\"time\":0,\"name\":\"red\"}],\"color\":[{\"time\":0,\"color\":\"ff000080\"},{\"time\":2,\"color\":\"ff000080\"}]",
+         true},
+        {"first key later", "\"rotate\":[{\"time\":0.25,\"angle\":30}]", "", false},
+        {"angle moves", "\"rotate\":[{\"time\":0,\"angle\":30},{\"time\":1,\"angle\":31}]", "", false},
+        {"y moves", "\"translate\":[{\"time\":0,\"x\":1,\"y\":2},{\"time\":1,\"x\":1,\"y\":3}]", "", false},
+        {"scale steps", "\"scale\":[{\"time\":0,\"x\":1,\"y\":1,\"curve\":\"stepped\"},{\"time\":1,\"x\":2,\"y\":1}]", "", false},
+        {"attachment changes", "", "\"attachment\":[{\"time\":0,\"name\":\"red\"},{\"time\":1,\"name\":\"green\"}]", false},
+        {"attachment later", "", "\"attachment\":[{\"time\":0.5,\"name\":\"red\"}]", false},
+        {"alpha moves", "", "\"color\":[{\"time\":0,\"color\":\"ffffff00\"},{\"time\":1,\"color\":\"ffffff01\"}]", false},
+    };
+    for (const auto& c : cases) {
+        std::string anim = "{\"a\":{";
+        if (!c.bones.empty()) anim += "\"bones\":{\"arm\":{" + c.bones + "}}";
+        if (!c.slots.empty()) anim += std::string(c.bones.empty() ? "" : ",") + "\"slots\":{\"tip\":{" + c.slots + "}}";
+        anim += "}}";
+        auto data = withAnimations(anim);
+        ASSERT_TRUE(data) << c.name;
+        EXPECT_EQ(data->findAnimation("a")->isStill(), c.still) << c.name;
+    }
+}
+
+TEST(AnimationState, AnUpdateSaysWhetherThePoseCanHaveMoved) {
+    auto data = withAnimations(
+        "{\"spin\":" + rotate("arm", "[{\"time\":0,\"angle\":0},{\"time\":1,\"angle\":80}]") + "," +
+        "\"held\":" + rotate("arm", "[{\"time\":0,\"angle\":45},{\"time\":1,\"angle\":45}]") + "}");
+    ASSERT_TRUE(data);
+    const SkeletonClip* spin = data->findAnimation("spin");
+    const SkeletonClip* held = data->findAnimation("held");
+    AnimationState st;
+    EXPECT_FALSE(st.update(0.1f));  // no tracks
+    st.setAnimation(0, spin, false);
+    EXPECT_TRUE(st.update(0.5f));
+    EXPECT_FALSE(st.update(0.f));
+    EXPECT_FALSE(st.update(std::nanf("")));
+    EXPECT_TRUE(st.update(0.75f));   // reaches the end
+    EXPECT_FALSE(st.update(0.25f));  // held there
+    EXPECT_TRUE(st.update(-0.5f));   // and back
+    // A still animation's time moves, its pose cannot.
+    st.setAnimation(0, held, true);
+    EXPECT_FALSE(st.update(0.3f));
+    EXPECT_FLOAT_EQ(st.getCurrent(0)->time, 0.3f);
+    // Any moving track counts, on any track.
+    st.setAnimation(3, spin, true);
+    EXPECT_TRUE(st.update(0.1f));
+    st.clearTrack(3);
+    EXPECT_FALSE(st.update(0.1f));
+    // A loop wraps exactly as its remainder says, inside the period and across its end.
+    st.setAnimation(0, spin, true);
+    float t = 0.f;
+    for (int i = 0; i < 200; ++i) {
+        const float dt = i % 7 == 0 ? 0.37f : 1.f / 60.f;
+        st.update(dt);
+        float want = std::fmod(t + dt, 1.f);
+        if (want < 0.f) want += 1.f;
+        if (want >= 1.f) want = 0.f;
+        t = want;
+        ASSERT_EQ(st.getCurrent(0)->time, want) << "step " << i;
+    }
+}
