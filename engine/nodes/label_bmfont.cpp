@@ -98,6 +98,7 @@ void LabelBMFont::setString(const std::string& text) {
 
 void LabelBMFont::layout() {
     glyphs_.clear();
+    quadsValid_ = false;
     if (!font_ || !texture_) {
         setContentSize(Size());
         return;
@@ -153,16 +154,21 @@ void LabelBMFont::draw(Renderer* renderer, const AffineTransform& m) {
         c.g = static_cast<uint8_t>(c.g * c.a / 255);
         c.b = static_cast<uint8_t>(c.b * c.a / 255);
     }
-    quads_.resize(glyphs_.size());
-    for (size_t i = 0; i < glyphs_.size(); ++i) {
-        const Rect& r = glyphs_[i].quad;
-        const Rect& uv = glyphs_[i].uv;
-        const float l = uv.getMinX(), rt = uv.getMaxX(), t = uv.getMinY(), b = uv.getMaxY();
-        Quad& q = quads_[i];
-        q.bl = {m.apply(Vec2(r.getMinX(), r.getMinY())), c, l, b};
-        q.br = {m.apply(Vec2(r.getMaxX(), r.getMinY())), c, rt, b};
-        q.tl = {m.apply(Vec2(r.getMinX(), r.getMaxY())), c, l, t};
-        q.tr = {m.apply(Vec2(r.getMaxX(), r.getMaxY())), c, rt, t};
+    if (!quadsValid_ || !(quadsTransform_ == m) || quadsColor_ != c) {
+        quadsValid_ = true;
+        quadsTransform_ = m;
+        quadsColor_ = c;
+        quads_.resize(glyphs_.size());
+        for (size_t i = 0; i < glyphs_.size(); ++i) {
+            const Rect& r = glyphs_[i].quad;
+            const Rect& uv = glyphs_[i].uv;
+            const float l = uv.getMinX(), rt = uv.getMaxX(), t = uv.getMinY(), b = uv.getMaxY();
+            Quad& q = quads_[i];
+            q.bl = {m.apply(Vec2(r.getMinX(), r.getMinY())), c, l, b};
+            q.br = {m.apply(Vec2(r.getMaxX(), r.getMinY())), c, rt, b};
+            q.tl = {m.apply(Vec2(r.getMinX(), r.getMaxY())), c, l, t};
+            q.tr = {m.apply(Vec2(r.getMaxX(), r.getMaxY())), c, rt, t};
+        }
     }
     renderer->drawQuads(texture_, blend_, quads_.data(), quads_.size(), shaderKind_, alphaThreshold_);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A line (or lines, split at '\n') of text drawn from a bitmap font (.fnt and its page picture).
 // The content size is the longest line's advance by the number of lines times the line height,
-// in points; it is known without GL. All glyphs go to the renderer in one call.
+// in points; it is known without GL. All glyphs go to the renderer in one call; their quads
+// are made again only when the text, the node's transform or its colour changed.
 
 #include "nodes/node.h"
 
@@ -47,7 +48,12 @@ protected:
     Texture2D* texture_ = nullptr;
     std::string text_;
     std::vector<Glyph> glyphs_;
+    // The glyphs in world space as last drawn, kept while the layout, the transform and the
+    // colour bytes stay (a label's text seldom changes between frames).
     std::vector<Quad> quads_;
+    bool quadsValid_ = false;
+    AffineTransform quadsTransform_;
+    Color4B quadsColor_;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
 };
 

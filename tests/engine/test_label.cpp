@@ -9,6 +9,7 @@
 #include "render/renderer.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace kit;
@@ -75,6 +76,88 @@ TEST_F(LabelTest, TheVersionLabelOfTheTitleMeasuresItsText) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getGlyphCount(), 6u);
     EXPECT_EQ(label->getContentSize(), Size(advance / 2.f, font.lineHeight / 2.f));
+}
+
+class LabelQuadsTest : public LabelTest {
+protected:
+    // What a frame submits, vertex by vertex.
+    std::vector<V2F_C4B_T2F> drawn() {
+        std::vector<Renderer::CapturedPiece> pieces;
+        Renderer::getInstance()->setCapture(&pieces);
+        frames(1);
+        Renderer::getInstance()->setCapture(nullptr);
+        std::vector<V2F_C4B_T2F> v;
+        for (const auto& p : pieces) v.insert(v.end(), p.vertices.begin(), p.vertices.end());
+        return v;
+    }
+};
+
+TEST_F(LabelQuadsTest, KeptQuadsAreThoseOfAFreshLabelAfterEveryKindOfChange) {
+    struct Case {
+        const char* name;
+        std::function<void(LabelBMFont*, Node* parent)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](LabelBMFont*, Node*) {}},
+        // The same size and count of glyphs, other glyphs in other places: the layout alone changed.
+        {"text", [](LabelBMFont* l, Node*) { l->setString("BA\nAB"); }},
+        {"same text again", [](LabelBMFont* l, Node*) { l->setString(l->getString()); }},
+        {"position", [](LabelBMFont* l, Node*) { l->setPosition(Vec2(41.25f, 77.5f)); }},
+        {"rotation", [](LabelBMFont* l, Node*) { l->setRotation(12.f); }},
+        {"scale", [](LabelBMFont* l, Node*) { l->setScale(1.75f); }},
+        {"flip", [](LabelBMFont* l, Node*) { l->setScaleX(-1.f); }},
+        {"anchor", [](LabelBMFont* l, Node*) { l->setAnchorPoint(Vec2(0.f, 1.f)); }},
+        {"colour", [](LabelBMFont* l, Node*) { l->setColor(Color3B(10, 200, 30)); }},
+        {"opacity", [](LabelBMFont* l, Node*) { l->setOpacity(77); }},
+        {"parent's transform", [](LabelBMFont*, Node* p) { p->setPosition(Vec2(61.f, 313.5f));
+             p->setRotation(-15.f); }},
+        {"parent's opacity", [](LabelBMFont*, Node* p) {
+             p->setCascadeOpacityEnabled(true);
+             p->setOpacity(128);
+         }},
+        {"parent's colour", [](LabelBMFont*, Node* p) {
+             p->setCascadeColorEnabled(true);
+             p->setColor(Color3B(255, 0, 128));
+         }},
+    };
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        Node* parent = Node::create();
+        parent->setPosition(Vec2(100.f, 200.f));
+        scene->addChild(parent);
+        LabelBMFont* label = LabelBMFont::create("AB\nBA", kData + "font.fnt");
+        ASSERT_NE(label, nullptr);
+        parent->addChild(label);
+        frames(1);  // drawn once: its quads are kept
+        c.change(label, parent);
+        const std::vector<V2F_C4B_T2F> kept = drawn();
+
+        // A new label with the same text and properties, in the same place, drawn alone.
+        LabelBMFont* fresh = LabelBMFont::create(label->getString(), kData + "font.fnt");
+        ASSERT_NE(fresh, nullptr);
+        fresh->setPosition(label->getPosition());
+        fresh->setRotation(label->getRotation());
+        fresh->setScaleX(label->getScaleX());
+        fresh->setScaleY(label->getScaleY());
+        fresh->setAnchorPoint(label->getAnchorPoint());
+        fresh->setColor(label->getColor());
+        fresh->setOpacity(label->getOpacity());
+        label->setVisible(false);
+        parent->addChild(fresh);
+        const std::vector<V2F_C4B_T2F> want = drawn();
+
+        ASSERT_EQ(kept.size(), want.size()) << c.name;
+        ASSERT_FALSE(want.empty()) << c.name;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(kept[i].vertices.x, want[i].vertices.x) << c.name << ", vertex " << i;
+            EXPECT_EQ(kept[i].vertices.y, want[i].vertices.y) << c.name << ", vertex " << i;
+            EXPECT_TRUE(kept[i].colors == want[i].colors) << c.name << ", vertex " << i;
+            EXPECT_EQ(kept[i].u, want[i].u) << c.name << ", vertex " << i;
+            EXPECT_EQ(kept[i].v, want[i].v) << c.name << ", vertex " << i;
+        }
+    }
 }
 
 struct FontCase {
