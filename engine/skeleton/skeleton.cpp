@@ -19,7 +19,8 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     for (size_t i = 0; i < slots_.size(); ++i) slots_[i].data = &data_->slots[i];
     turns_.assign(bones_.size(), Turn{std::numeric_limits<float>::quiet_NaN(), 1.f, 0.f});
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    colors_.assign(slots_.size(), SlotColor{Color4F(nan, nan, nan, nan), Color4F(), false, false, Color4B()});
+    colorsTint_ = Color4F(nan, nan, nan, nan);
+    colors_.assign(slots_.size(), SlotColor{Color4F(nan, nan, nan, nan), false, Color4B()});
     setToSetupPose();
     updateWorldTransform();
 }
@@ -98,14 +99,23 @@ Color4B Skeleton::quadColor(const Color4F& c) { return Color4B(channel(c.r), cha
 
 size_t Skeleton::buildQuads(const AffineTransform& toWorld, const Color4F& tint, bool premultiply,
                             std::vector<Quad>& out) const {
+    // Colour bytes change only with the tint or a slot's own colour: a new tint makes every
+    // slot's bytes again.
+    if (!(colorsTint_ == tint) || colorsPremultiplied_ != premultiply) {
+        colorsTint_ = tint;
+        colorsPremultiplied_ = premultiply;
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (SlotColor& sc : colors_) sc.color = Color4F(nan, nan, nan, nan);
+    }
     size_t added = 0;
+    int lastBone = -1;  // neighbouring slots often hang on one bone: its transform is reused
+    AffineTransform t;
     for (size_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
         const RegionAttachment* a = s.getAttachment();
         if (!a) continue;
-        // A slot's colour bytes change only with the tint or its own colour.
         SlotColor& sc = colors_[i];
-        if (!(sc.tint == tint) || !(sc.color == s.color) || sc.premultiplied != premultiply) {
+        if (!(sc.color == s.color)) {
             Color4F c(tint.r * s.color.r, tint.g * s.color.g, tint.b * s.color.b, tint.a * s.color.a);
             sc.shown = !(c.a <= 0.f);  // fully transparent: nothing to draw
             if (premultiply) {
@@ -114,13 +124,14 @@ size_t Skeleton::buildQuads(const AffineTransform& toWorld, const Color4F& tint,
                 c.b *= c.a;
             }
             sc.bytes = quadColor(c);
-            sc.tint = tint;
             sc.color = s.color;
-            sc.premultiplied = premultiply;
         }
         if (!sc.shown) continue;
         const Color4B color = sc.bytes;
-        const AffineTransform t = toWorld.concat(bones_[size_t(s.data->bone)].world);
+        if (s.data->bone != lastBone) {
+            lastBone = s.data->bone;
+            t = toWorld.concat(bones_[size_t(lastBone)].world);
+        }
         Quad q;
         q.bl = {t.apply(a->corners[0]), color, a->u0, a->v1};
         q.br = {t.apply(a->corners[1]), color, a->u1, a->v1};

@@ -95,16 +95,17 @@ private:
         float cs, sn;
     };
     std::vector<Turn> turns_;
-    // Per slot, the colour bytes of its quads and what they were made from (a NaN tint until
-    // the first build): tints and slot colours seldom change, quads are built every frame.
+    // Per slot, the colour bytes of its quads and the slot colour they were made from, all of
+    // the same tint (NaN until made): tints and slot colours seldom change, quads are built
+    // every frame.
     struct SlotColor {
-        Color4F tint;
         Color4F color;
-        bool premultiplied;
         bool shown;  // not fully transparent
         Color4B bytes;
     };
     mutable std::vector<SlotColor> colors_;
+    mutable Color4F colorsTint_;
+    mutable bool colorsPremultiplied_ = false;
 };
 
 }  // namespace kit

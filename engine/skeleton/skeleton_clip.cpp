@@ -10,23 +10,25 @@ namespace kit {
 namespace {
 
 // Where time falls among keys: the key at or before it and how far towards the next one it is
-// (0 on a key, stepped keys and the last key). False before the first key.
+// (0 on a key, stepped keys and the last key). False before the first key. Inlined: it runs for
+// every timeline of every pose, mostly on one or two keys.
 template <typename Key>
-bool locate(const std::vector<Key>& keys, float time, size_t& index, float& alpha) {
+[[gnu::always_inline]] inline bool locate(const std::vector<Key>& keys, float time, size_t& index, float& alpha) {
+    const Key* k = keys.data();
     const size_t n = keys.size();
-    if (n == 0 || time < keys[0].time) return false;
+    if (n == 0 || time < k[0].time) return false;
     // The last key at or before time. A timeline has a handful of keys: a scan from the front
     // is cheaper than a binary search and finds the same key (the last of equal times).
     size_t i = 0;
-    while (i + 1 < n && !(time < keys[i + 1].time)) ++i;
+    while (i + 1 < n && !(time < k[i + 1].time)) ++i;
     index = i;
     alpha = 0.f;
     if (i + 1 == n) return true;
     if constexpr (!std::is_same_v<Key, AttachmentKey>) {
-        if (keys[i].curve == CurveType::Stepped) return true;
+        if (k[i].curve == CurveType::Stepped) return true;
     }
-    // keys[i + 1].time > time >= keys[i].time, so the span is not empty.
-    alpha = (time - keys[i].time) / (keys[i + 1].time - keys[i].time);
+    // k[i + 1].time > time >= k[i].time, so the span is not empty.
+    alpha = (time - k[i].time) / (k[i + 1].time - k[i].time);
     return true;
 }
 
