@@ -276,7 +276,7 @@ double clippedArea(const Vec2* corners, size_t n, float w, float h, bool upright
         double area = 0.0;
         for (size_t i = 0; i < m; ++i) {
             const Vec2& q = p[i];
-            const Vec2& r = p[(i + 1) % m];
+            const Vec2& r = p[i + 1 == m ? 0 : i + 1];  // no division per corner
             area += double(q.x) * double(r.y) - double(r.x) * double(q.y);
         }
         return std::fabs(area) * 0.5;
@@ -289,7 +289,7 @@ double clippedArea(const Vec2* corners, size_t n, float w, float h, bool upright
         size_t nb = 0;
         for (size_t i = 0; i < na; ++i) {
             const Vec2& p = a[i];
-            const Vec2& q = a[(i + 1) % na];
+            const Vec2& q = a[i + 1 == na ? 0 : i + 1];
             const bool pin = inside(p), qin = inside(q);
             if (pin) b[nb++] = p;
             if (pin != qin) b[nb++] = cross(p, q);
