@@ -14,6 +14,7 @@
 #include "platform/png_check.h"
 #include "render/texture2d.h"
 #include "render/texture_cache.h"
+#include "skeleton/skeleton_animation.h"
 #include "skeleton/atlas.h"
 #include "skeleton/skeleton_json.h"
 
@@ -294,6 +295,11 @@ bool findBrokenEssentialAsset(std::string* file, std::string* fault, bool decode
                        c.skeleton(kBannerGameoverSkeleton, kBannerAtlas) && c.font();
     if (sound) c.keepPictures();
     return !sound;
+}
+
+void readSkeletonAhead(const char* skeletonFile, const char* atlasFile) {
+    // The node itself is not needed: the frame's pool lets it go, the cache keeps the data.
+    kit::SkeletonAnimation::create(skeletonFile, atlasFile, 1.f);
 }
 
 void handOverCheckedPictures() {

@@ -57,4 +57,9 @@ bool findBrokenEssentialAsset(std::string* file, std::string* fault, bool decode
 /// does not read and decode them again. GL thread, before the sheets are loaded.
 void handOverCheckedPictures();
 
+/// Reads a skeleton and its atlas into the skeleton cache as a node of it would (the same key),
+/// so that the first one shown mid-run (an enemy, a banner) does not read and parse its files
+/// then. A missing or broken file is logged as the node's load logs it. GL thread.
+void readSkeletonAhead(const char* skeletonFile, const char* atlasFile);
+
 }  // namespace GameAssets

@@ -150,6 +150,9 @@ bool PLXGameInfoLayer::init() {
     }
 
     updateActBtn(true);
+    // The banners' skeletons read now, not when the first one comes in during a run.
+    for (const BannerDef* banner : {&kBannerStart, &kBannerFinish, &kBannerGameover})
+        GameAssets::readSkeletonAhead(banner->skeleton, kBannerAtlas);
     schedule([this](float dt) { onUpdate(dt); }, kUpdateInterval, kUpdateTimer);
     return true;
 }

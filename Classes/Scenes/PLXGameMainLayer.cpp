@@ -295,7 +295,9 @@ bool PLXGameMainLayer::init() {
             goal->setPosition(kit::Vec2(winSize_.width / 2.f, 3200.f));
         }
     }
-    // 15. Frames start, held until the run starts.
+    // 15. The enemies' skeleton read now, not when the first one flies in.
+    GameAssets::readSkeletonAhead(GameAssets::kEnemySkeleton, GameAssets::kEnemyAtlas);
+    // 16. Frames start, held until the run starts.
     scheduleUpdate();
     pauseSchedulerAndActions();
     return true;
