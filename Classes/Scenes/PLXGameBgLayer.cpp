@@ -502,8 +502,9 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
     bool shown[3] = {false, false, false};
     const kit::Texture2D* texture = nullptr;
     for (int i = 0; i < 3; ++i) {
-        auto* sprite = dynamic_cast<kit::Sprite*>(getChildByTag(tags[i]));
-        if (!sprite) return false;
+        kit::Node* node = getChildByTag(tags[i]);
+        if (!node || !node->isSprite()) return false;
+        auto* sprite = static_cast<kit::Sprite*>(node);
         if (!sprite->isVisible() || sprite->getDisplayedOpacity() == 0) continue;
         if (sprite->quadCount() != 1 || !sprite->getChildren().empty() ||
             sprite->getBlendFunc() != kit::BlendFunc::ALPHA_PREMULTIPLIED || sprite->getShaderKind() != kit::ShaderKind::TextureColor)

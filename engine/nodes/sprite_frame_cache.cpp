@@ -170,7 +170,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
-    std::map<std::string, SpriteFrame*> old;
+    std::unordered_map<std::string, SpriteFrame*> old;
     old.swap(frames_);
     sheets_.clear();
     reportedMissing_.clear();

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -64,7 +65,8 @@ private:
     bool readSheet(const std::string& plist, const std::string* textureFile, PendingSheet* out);
     void addFrames(const PendingSheet& sheet, Texture2D* texture);
 
-    std::map<std::string, SpriteFrame*> frames_;                      // retained
+    // Retained. Hashed: the score's digits look their frames up as they count.
+    std::unordered_map<std::string, SpriteFrame*> frames_;
     std::map<std::string, std::vector<std::string>> sheets_;          // full path -> frame names
     mutable std::set<std::string> reportedMissing_;
 };
