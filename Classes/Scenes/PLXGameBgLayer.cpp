@@ -546,11 +546,15 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
     for (size_t i = 1; i < n; ++i)  // a handful: sorted in place
         for (size_t j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
     n = size_t(std::unique(cuts, cuts + n) - cuts);
+    // The pictures each band shows (at most two, in their stacking order), found once.
+    int bandIn[7][3], bandCount[7];
     for (size_t k = 0; k + 1 < n; ++k) {
         const float ya = cuts[k], yb = cuts[k + 1];
         int count = 0;
-        for (int i = 0; i < 3; ++i) count += shown[i] && sheets[i].covers(ya, yb);
+        for (int i = 0; i < 3; ++i)
+            if (shown[i] && sheets[i].covers(ya, yb)) bandIn[k][count++] = i;
         if (count > 2 || (starsShown && count > 1)) return false;  // nothing queued yet: drawn one by one instead
+        bandCount[k] = count;
     }
 
     const kit::Color3B& c = sky->getDisplayedColor();
@@ -581,9 +585,8 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
         const unsigned generation = renderer->getContextGeneration();
         for (size_t k = 0; k + 1 < n; ++k) {
             const float ya = cuts[k], yb = cuts[k + 1];
-            int in[3], count = 0;
-            for (int i = 0; i < 3; ++i)
-                if (shown[i] && sheets[i].covers(ya, yb)) in[count++] = i;
+            const int* in = bandIn[k];
+            const int count = bandCount[k];
             if (count == 0) continue;  // the colour alone: the clear
             SkyStrips::Band& band = st.bands[k];
             std::array<float, 40> key{};
@@ -630,9 +633,8 @@ bool PLXGameBgLayer::drawComposed(kit::Renderer* renderer, const kit::AffineTran
     for (int pass = 2; pass >= 1; --pass) {
         for (size_t k = 0; k + 1 < n; ++k) {
             const float ya = cuts[k], yb = cuts[k + 1];
-            int in[2], count = 0;
-            for (int i = 0; i < 3; ++i)
-                if (shown[i] && sheets[i].covers(ya, yb)) in[count++] = i;
+            const int* in = bandIn[k];
+            const int count = bandCount[k];
             if (count != pass || taken[k]) continue;  // (none: the colour alone)
             const Sheet& under = sheets[in[0]];
             kit::Quad q;
