@@ -63,9 +63,14 @@ bool AnimationState::update(float delta) {
 }
 
 void AnimationState::apply(Skeleton& skeleton) const {
-    skeleton.setToSetupPose();
-    for (const TrackEntry& e : tracks_)
-        if (e.animation) e.animation->apply(skeleton, e.time);
+    bool first = true;  // the first animation over the setup pose starts from a kept pose
+    for (const TrackEntry& e : tracks_) {
+        if (!e.animation) continue;
+        if (first) skeleton.setToSetupPoseAndApply(*e.animation, e.time);
+        else e.animation->apply(skeleton, e.time);
+        first = false;
+    }
+    if (first) skeleton.setToSetupPose();
 }
 
 }  // namespace kit

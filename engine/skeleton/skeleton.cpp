@@ -1,7 +1,10 @@
 #include "skeleton/skeleton.h"
 
 #include "render/renderer.h"
+#include "skeleton/skeleton_clip.h"
 
+#include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,6 +24,16 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     const float nan = std::numeric_limits<float>::quiet_NaN();
     colorsTint_ = Color4F(nan, nan, nan, nan);
     colors_.assign(slots_.size(), SlotColor{Color4F(nan, nan, nan, nan), false, Color4B()});
+    baseBones_.resize(bones_.size());
+    baseSlots_.resize(slots_.size());
+    // Room for any of the data's animations: changing animation allocates nothing.
+    size_t boneTimelines = 0, slotTimelines = 0;
+    for (const SkeletonClip& clip : data_->animations) {
+        boneTimelines = std::max(boneTimelines, clip.bones.size());
+        slotTimelines = std::max(slotTimelines, clip.slots.size());
+    }
+    movingBones_.reserve(boneTimelines);
+    movingSlots_.reserve(slotTimelines);
     setToSetupPose();
     updateWorldTransform();
 }
@@ -57,6 +70,50 @@ void Skeleton::setToSetupPose() {
         s.attachment = s.data->attachment;
         s.color = s.data->color;
     }
+}
+
+void Skeleton::setToSetupPoseAndApply(const SkeletonClip& clip, float time) {
+    const std::vector<SkeletonClip>& own = data_->animations;
+    // Only the data's own animations are kept (they outlive the skeleton and never change);
+    // another clip could be a new one at the address of an old.
+    const std::less<const SkeletonClip*> before;
+    if (own.empty() || before(&clip, own.data()) || !before(&clip, own.data() + own.size())) {
+        setToSetupPose();
+        clip.apply(*this, time);
+        return;
+    }
+    if (baseClip_ != &clip) {
+        baseClip_ = &clip;
+        baseSplit_ = clip.movingTimelines(movingBones_, movingSlots_);
+        if (baseSplit_) {
+            setToSetupPose();
+            clip.apply(*this, 0.f);
+            for (size_t i = 0; i < bones_.size(); ++i) {
+                const Bone& b = bones_[i];
+                baseBones_[i] = LocalPose{b.x, b.y, b.rotation, b.scaleX, b.scaleY};
+            }
+            for (size_t i = 0; i < slots_.size(); ++i) baseSlots_[i] = SlotPose{slots_[i].attachment, slots_[i].color};
+        }
+    }
+    if (!baseSplit_) {
+        setToSetupPose();
+        clip.apply(*this, time);
+        return;
+    }
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        Bone& b = bones_[i];
+        const LocalPose& p = baseBones_[i];
+        b.x = p.x;
+        b.y = p.y;
+        b.rotation = p.rotation;
+        b.scaleX = p.scaleX;
+        b.scaleY = p.scaleY;
+    }
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        slots_[i].attachment = baseSlots_[i].attachment;
+        slots_[i].color = baseSlots_[i].color;
+    }
+    clip.applyTimelines(*this, time, movingBones_, movingSlots_);
 }
 
 bool Skeleton::updateWorldTransform() {

@@ -7,6 +7,7 @@
 #include "base/geometry.h"
 #include "skeleton/skeleton_data.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ public:
 
     /// Bones and slots back to the setup pose (world transforms unchanged).
     void setToSetupPose();
+    /// setToSetupPose() followed by clip.apply(*this, time), the same values: for an animation of
+    /// this skeleton's data it starts from a kept copy of the setup pose with the animation at
+    /// time 0 and applies only the timelines that can move (the others give their time-0 value
+    /// at every time).
+    void setToSetupPoseAndApply(const SkeletonClip& clip, float time);
     /// Recomputes every bone's world transform from the local values, parents first. Returns
     /// whether any bone's world transform came out different from the one it had.
     bool updateWorldTransform();
@@ -95,6 +101,20 @@ private:
         float cs, sn;
     };
     std::vector<Turn> turns_;
+    // The starting pose of the last animation given to setToSetupPoseAndApply: the setup pose
+    // with it applied at time 0, and which of its timelines can move from there.
+    struct LocalPose {
+        float x, y, rotation, scaleX, scaleY;
+    };
+    struct SlotPose {
+        int attachment;
+        Color4F color;
+    };
+    const SkeletonClip* baseClip_ = nullptr;
+    bool baseSplit_ = false;  // its timelines key distinct bones and slots: the split is exact
+    std::vector<LocalPose> baseBones_;
+    std::vector<SlotPose> baseSlots_;
+    std::vector<uint32_t> movingBones_, movingSlots_;
     // Per slot, the colour bytes of its quads and the slot colour they were made from, all of
     // the same tint (NaN until made): tints and slot colours seldom change, quads are built
     // every frame.

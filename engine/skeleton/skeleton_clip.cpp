@@ -55,46 +55,101 @@ float shortestTurnDegrees(float a, float b) {
     return d;
 }
 
-void SkeletonClip::apply(Skeleton& skeleton, float time) const {
+namespace {
+
+float clampedTime(float time, float duration) {
     if (!(time > 0.f)) time = 0.f;  // also NaN
     if (time > duration) time = duration;
-    std::vector<Bone>& poseBones = skeleton.getBones();
-    std::vector<Slot>& poseSlots = skeleton.getSlots();
+    return time;
+}
+
+[[gnu::always_inline]] inline void applyBone(const BoneTimeline& tl, Bone& bone, float time) {
+    const BoneData& setup = *bone.data;
     size_t i;
     float alpha;
-
-    for (const BoneTimeline& tl : bones) {
-        Bone& bone = poseBones[size_t(tl.bone)];
-        const BoneData& setup = *bone.data;
-        if (locate(tl.rotate, time, i, alpha)) {
-            const float a = tl.rotate[i].angle;
-            const float angle = alpha > 0.f ? a + shortestTurnDegrees(a, tl.rotate[i + 1].angle) * alpha : a;
-            bone.rotation = setup.rotation + angle;
-        }
-        if (locate(tl.translate, time, i, alpha)) {
-            const PairKey& k = tl.translate[i];
-            const PairKey& n = alpha > 0.f ? tl.translate[i + 1] : k;
-            bone.x = setup.x + lerp(k.x, n.x, alpha);
-            bone.y = setup.y + lerp(k.y, n.y, alpha);
-        }
-        if (locate(tl.scale, time, i, alpha)) {
-            const PairKey& k = tl.scale[i];
-            const PairKey& n = alpha > 0.f ? tl.scale[i + 1] : k;
-            bone.scaleX = setup.scaleX * lerp(k.x, n.x, alpha);
-            bone.scaleY = setup.scaleY * lerp(k.y, n.y, alpha);
-        }
+    if (locate(tl.rotate, time, i, alpha)) {
+        const float a = tl.rotate[i].angle;
+        const float angle = alpha > 0.f ? a + shortestTurnDegrees(a, tl.rotate[i + 1].angle) * alpha : a;
+        bone.rotation = setup.rotation + angle;
     }
-
-    for (const SlotTimeline& tl : slots) {
-        Slot& slot = poseSlots[size_t(tl.slot)];
-        if (locate(tl.attachment, time, i, alpha)) slot.attachment = tl.attachment[i].attachment;
-        if (locate(tl.color, time, i, alpha)) {
-            const Color4F& k = tl.color[i].color;
-            const Color4F& n = alpha > 0.f ? tl.color[i + 1].color : k;
-            slot.color = Color4F(lerp(k.r, n.r, alpha), lerp(k.g, n.g, alpha), lerp(k.b, n.b, alpha),
-                                 lerp(k.a, n.a, alpha));
-        }
+    if (locate(tl.translate, time, i, alpha)) {
+        const PairKey& k = tl.translate[i];
+        const PairKey& n = alpha > 0.f ? tl.translate[i + 1] : k;
+        bone.x = setup.x + lerp(k.x, n.x, alpha);
+        bone.y = setup.y + lerp(k.y, n.y, alpha);
     }
+    if (locate(tl.scale, time, i, alpha)) {
+        const PairKey& k = tl.scale[i];
+        const PairKey& n = alpha > 0.f ? tl.scale[i + 1] : k;
+        bone.scaleX = setup.scaleX * lerp(k.x, n.x, alpha);
+        bone.scaleY = setup.scaleY * lerp(k.y, n.y, alpha);
+    }
+}
+
+[[gnu::always_inline]] inline void applySlot(const SlotTimeline& tl, Slot& slot, float time) {
+    size_t i;
+    float alpha;
+    if (locate(tl.attachment, time, i, alpha)) slot.attachment = tl.attachment[i].attachment;
+    if (locate(tl.color, time, i, alpha)) {
+        const Color4F& k = tl.color[i].color;
+        const Color4F& n = alpha > 0.f ? tl.color[i + 1].color : k;
+        slot.color =
+            Color4F(lerp(k.r, n.r, alpha), lerp(k.g, n.g, alpha), lerp(k.b, n.b, alpha), lerp(k.a, n.a, alpha));
+    }
+}
+
+// A list whose answer is the same at every time from 0 on: locate finds nothing in it, or
+// always its one key (clamped times are never below 0; a NaN key time never compares above).
+template <typename Key>
+bool heldList(const std::vector<Key>& keys) {
+    return keys.empty() || (keys.size() == 1 && !(keys[0].time > 0.f));
+}
+
+}  // namespace
+
+void SkeletonClip::apply(Skeleton& skeleton, float time) const {
+    time = clampedTime(time, duration);
+    std::vector<Bone>& poseBones = skeleton.getBones();
+    std::vector<Slot>& poseSlots = skeleton.getSlots();
+    for (const BoneTimeline& tl : bones) applyBone(tl, poseBones[size_t(tl.bone)], time);
+    for (const SlotTimeline& tl : slots) applySlot(tl, poseSlots[size_t(tl.slot)], time);
+}
+
+void SkeletonClip::applyTimelines(Skeleton& skeleton, float time, const std::vector<uint32_t>& boneTimelines,
+                                  const std::vector<uint32_t>& slotTimelines) const {
+    time = clampedTime(time, duration);
+    std::vector<Bone>& poseBones = skeleton.getBones();
+    std::vector<Slot>& poseSlots = skeleton.getSlots();
+    for (const uint32_t t : boneTimelines) {
+        const BoneTimeline& tl = bones[t];
+        applyBone(tl, poseBones[size_t(tl.bone)], time);
+    }
+    for (const uint32_t t : slotTimelines) {
+        const SlotTimeline& tl = slots[t];
+        applySlot(tl, poseSlots[size_t(tl.slot)], time);
+    }
+}
+
+bool SkeletonClip::movingTimelines(std::vector<uint32_t>& boneTimelines, std::vector<uint32_t>& slotTimelines) const {
+    boneTimelines.clear();
+    slotTimelines.clear();
+    // A handful of timelines: pairs compared, nothing allocated.
+    for (size_t i = 0; i < bones.size(); ++i)
+        for (size_t j = i + 1; j < bones.size(); ++j)
+            if (bones[i].bone == bones[j].bone) return false;
+    for (size_t i = 0; i < slots.size(); ++i)
+        for (size_t j = i + 1; j < slots.size(); ++j)
+            if (slots[i].slot == slots[j].slot) return false;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const BoneTimeline& tl = bones[i];
+        if (!heldList(tl.rotate) || !heldList(tl.translate) || !heldList(tl.scale))
+            boneTimelines.push_back(uint32_t(i));
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const SlotTimeline& tl = slots[i];
+        if (!heldList(tl.attachment) || !heldList(tl.color)) slotTimelines.push_back(uint32_t(i));
+    }
+    return true;
 }
 
 bool SkeletonClip::isStill() const {

@@ -11,6 +11,7 @@
 
 #include "base/geometry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,15 @@ public:
     /// Whether apply gives the same pose at every time: each timeline starts at time 0 and all
     /// its keys hold one value (an idle of constant keys, or an animation without keys).
     bool isStill() const;
+
+    /// The bone and slot timelines (indices into bones and slots) with a list that can give
+    /// different values at different times: a list of one key at or before time 0 (or of no
+    /// keys) gives the same at every time. False, with the lists empty, when two timelines key
+    /// the same bone or slot (their order would then matter).
+    bool movingTimelines(std::vector<uint32_t>& boneTimelines, std::vector<uint32_t>& slotTimelines) const;
+    /// apply for the given timelines alone (indices as movingTimelines gives them).
+    void applyTimelines(Skeleton& skeleton, float time, const std::vector<uint32_t>& boneTimelines,
+                        const std::vector<uint32_t>& slotTimelines) const;
 };
 
 /// The shortest signed turn from a to b in degrees, in [-180, 180).

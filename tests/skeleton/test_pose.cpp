@@ -5,10 +5,14 @@
 #include "render/renderer.h"
 #include "skeleton/animation_state.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_clip.h"
+#include "skeleton/skeleton_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace kit;
 using namespace skeleton_test;
@@ -448,5 +452,117 @@ TEST(AnimationState, AnUpdateSaysWhetherThePoseCanHaveMoved) {
         if (want >= 1.f) want = 0.f;
         t = want;
         ASSERT_EQ(st.getCurrent(0)->time, want) << "step " << i;
+    }
+}
+
+namespace {
+
+// The local values of every bone and the attachment and colour of every slot, as bits.
+std::vector<uint32_t> poseBits(const Skeleton& sk) {
+    std::vector<uint32_t> bits;
+    auto put = [&](float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        bits.push_back(u);
+    };
+    for (const Bone& b : sk.getBones()) {
+        put(b.x);
+        put(b.y);
+        put(b.rotation);
+        put(b.scaleX);
+        put(b.scaleY);
+    }
+    for (const Slot& s : sk.getSlots()) {
+        bits.push_back(uint32_t(s.attachment));
+        put(s.color.r);
+        put(s.color.g);
+        put(s.color.b);
+        put(s.color.a);
+    }
+    return bits;
+}
+
+}  // namespace
+
+TEST(SkeletonPose, TheKeptStartingPoseGivesWhatTheSetupPoseAndTheWholeAnimationGive) {
+    // Held lists (one key at 0) beside moving ones in one timeline, a single key after 0 (the
+    // setup value stands before it), stepped keys, slot keys held and moving, an animation
+    // without keys.
+    auto read = withAnimations(
+        "{\"mixed\":{\"bones\":{"
+        "\"arm\":{\"rotate\":[{\"time\":0,\"angle\":30},{\"time\":1,\"angle\":-170}],"
+        "\"translate\":[{\"time\":0.5,\"x\":4,\"y\":-2}],\"scale\":[{\"time\":0,\"x\":2,\"y\":0.5}]},"
+        "\"hand\":{\"scale\":[{\"time\":0,\"x\":1.5,\"y\":1.5}],\"rotate\":[{\"time\":0,\"angle\":12}],"
+        "\"translate\":[{\"time\":0.4,\"x\":-3,\"y\":7}]}},"
+        "\"slots\":{\"tip\":{\"attachment\":[{\"time\":0,\"name\":\"red\"}],\"color\":[{\"time\":0,\"color\":\"ffffff40\"}]},"
+        "\"body\":{\"color\":[{\"time\":0,\"color\":\"ff000080\"},{\"time\":1,\"color\":\"00ff00ff\"}]}}},"
+        "\"stepped\":{\"bones\":{\"hand\":{\"rotate\":[{\"time\":0,\"angle\":10,\"curve\":\"stepped\"},"
+        "{\"time\":0.5,\"angle\":20}]},\"arm\":{\"scale\":[{\"time\":0,\"x\":3,\"y\":3}]}},"
+        "\"slots\":{\"tip\":{\"attachment\":[{\"time\":0,\"name\":\"red\"},{\"time\":0.5,\"name\":null},"
+        "{\"time\":0.75,\"name\":\"green\"}]}}},"
+        "\"held\":{\"bones\":{\"root\":{\"translate\":[{\"time\":0,\"x\":1,\"y\":1}]}},"
+        "\"slots\":{\"body\":{\"attachment\":[{\"time\":0,\"name\":null}]},"
+        "\"tip\":{\"color\":[{\"time\":0.5,\"color\":\"00000080\"}]}}},"
+        "\"empty\":{}}");
+    ASSERT_TRUE(read);
+    // A copy where two timelines key one bone and two one slot: the later wins, so the
+    // animation must be applied whole.
+    auto copy = std::make_shared<SkeletonData>();
+    copy->name = read->name;
+    copy->bones = read->bones;
+    copy->slots = read->slots;
+    copy->animations = read->animations;
+    copy->setAtlas(read->getAtlas());
+    for (SkeletonClip& clip : copy->animations) {
+        if (clip.name != "stepped") continue;
+        BoneTimeline again = clip.bones[0];
+        for (AngleKey& k : again.rotate) k.angle += 5.f;
+        clip.bones.push_back(again);
+        SlotTimeline slotAgain = clip.slots[0];
+        slotAgain.attachment = {AttachmentKey{0.f, 1}};
+        clip.slots.push_back(slotAgain);
+    }
+    const float times[] = {0.f, 0.25f, 0.5f, 0.6f, 0.75f, 0.999f, 1.f, 2.f, -1.f, std::nanf("")};
+    const char* order[] = {"mixed", "stepped", "mixed", "held", "empty", "held", "stepped", "stepped", "mixed"};
+    for (std::shared_ptr<const SkeletonData> data : {read, std::shared_ptr<const SkeletonData>(copy)}) {
+        Skeleton kept(data), other(data);
+        // A clip that is not the data's (never kept: the next one may be another at its
+        // address, as here) goes the same way.
+        SkeletonClip foreign;
+        for (const char* name : order) {
+            const SkeletonClip* clip = data->findAnimation(name);
+            ASSERT_NE(clip, nullptr);
+            foreign = *clip;
+            for (const float t : times) {
+                SCOPED_TRACE(std::string(name) + " at " + std::to_string(t) + (data == read ? "" : " (copy)"));
+                Skeleton fresh(data);
+                fresh.setToSetupPose();
+                clip->apply(fresh, t);
+                // Changes by hand between poses are undone as setToSetupPose undoes them.
+                kept.getBones()[1].x = 99.f;
+                kept.getSlots()[0].attachment = -1;
+                kept.getSlots()[1].color = Color4F(0.f, 0.f, 0.f, 0.f);
+                kept.setToSetupPoseAndApply(*clip, t);
+                EXPECT_EQ(poseBits(kept), poseBits(fresh));
+                other.setToSetupPoseAndApply(foreign, t);
+                EXPECT_EQ(poseBits(other), poseBits(fresh));
+            }
+        }
+        // Tracks: the first over the kept pose, the others whole over it, and no track at all.
+        Skeleton fresh(data);
+        AnimationState state;
+        state.apply(kept);
+        fresh.setToSetupPose();
+        EXPECT_EQ(poseBits(kept), poseBits(fresh));
+        ASSERT_TRUE(state.setAnimation(2, data->findAnimation("stepped"), true));
+        ASSERT_TRUE(state.setAnimation(5, data->findAnimation("mixed"), true));
+        for (int step = 0; step < 12; ++step) {
+            state.update(0.13f);
+            state.apply(kept);
+            fresh.setToSetupPose();
+            data->findAnimation("stepped")->apply(fresh, state.getCurrent(2)->time);
+            data->findAnimation("mixed")->apply(fresh, state.getCurrent(5)->time);
+            EXPECT_EQ(poseBits(kept), poseBits(fresh)) << "step " << step;
+        }
     }
 }
