@@ -150,8 +150,9 @@ void ActionManager::update(float dt) {
         if (entries_[i].removed || entries_[i].paused || entries_[i].suspended) continue;
         Action* action = entries_[i].action;
         Node* target = entries_[i].target;
-        // Both stay alive through the step even if a call-back removes the node.
-        action->retain();
+        // The node stays alive through the step even if a call-back removes it. The action
+        // needs no reference of its own: the entry's is released only by compact(), which
+        // waits for the end of the loop.
         target->retain();
         action->step(dt);
         if (!entries_[i].removed && action->isDone()) {
@@ -159,7 +160,6 @@ void ActionManager::update(float dt) {
             action->stop();
         }
         target->release();
-        action->release();
     }
     updating_ = false;
     compact();
