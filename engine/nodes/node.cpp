@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kit {
 
@@ -142,7 +143,19 @@ void Node::setZOrder(int zOrder) {
 
 // --- geometry ----------------------------------------------------------------------------
 
+namespace {
+// The same bits: a value set again leaves the kept transform as it is (+0 and -0 differ, so the
+// transform is exactly what a fresh one would be).
+inline bool sameBits(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+}  // namespace
+
 void Node::setPosition(const Vec2& position) {
+    if (sameBits(position.x, position_.x) && sameBits(position.y, position_.y)) return;
     position_ = position;
     transformDirty_ = true;
 }
@@ -182,6 +195,8 @@ void Node::setScaleY(float scaleY) {
 }
 
 void Node::setRotation(float degrees) {
+    // Bodies' pictures are turned every frame, often to the angle they have.
+    if (sameBits(degrees, rotation_)) return;
     rotation_ = degrees;
     transformDirty_ = true;
 }
@@ -189,7 +204,7 @@ void Node::setRotation(float degrees) {
 void Node::setVisible(bool visible) { visible_ = visible; }
 
 const AffineTransform& Node::computeTransform() const {
-    const Vec2 ap = getAnchorPointInPoints();
+    const Vec2 ap(anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height);
     float x = position_.x, y = position_.y;
     if (ignoreAnchor_) {
         x += ap.x;
@@ -197,9 +212,15 @@ const AffineTransform& Node::computeTransform() const {
     }
     float c = 1.f, s = 0.f;
     if (rotation_ != 0.f) {
-        const float r = -degreesToRadians(rotation_);  // clockwise on screen
-        c = std::cos(r);
-        s = std::sin(r);
+        // A node that moves keeps its angle's cosine and sine (the same bits as made again).
+        if (!sameBits(rotation_, turnedBy_)) {
+            const float r = -degreesToRadians(rotation_);  // clockwise on screen
+            turnCos_ = std::cos(r);
+            turnSin_ = std::sin(r);
+            turnedBy_ = rotation_;
+        }
+        c = turnCos_;
+        s = turnSin_;
     }
     const float a = c * scaleX_, b = s * scaleX_, cc = -s * scaleY_, d = c * scaleY_;
     // The anchor lands on the position: t = position - (rotation * scale)(anchor).
@@ -330,14 +351,19 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentToWorld) {
     if (!visible_) return;
     const AffineTransform world = parentToWorld.concat(nodeToParentTransform());
     sortAllChildren();
+    // Hidden children are passed over here (no call); the list may change while drawing, so
+    // its size is read again each time.
     size_t i = 0;
     for (; i < children_.size(); ++i) {
-        Node* child = children_.at(i);
+        Node* child = children_.data()[i];
         if (child->zOrder_ >= 0) break;
-        child->visit(renderer, world);
+        if (child->visible_) child->visit(renderer, world);
     }
     draw(renderer, world);
-    for (; i < children_.size(); ++i) children_.at(i)->visit(renderer, world);
+    for (; i < children_.size(); ++i) {
+        Node* child = children_.data()[i];
+        if (child->visible_) child->visit(renderer, world);
+    }
 }
 
 // --- actions -----------------------------------------------------------------------------

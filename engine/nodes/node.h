@@ -267,6 +267,8 @@ private:
     Ref* userObject_ = nullptr;
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
+    // The rotation whose cosine and sine were last made, and they (0 has none: it needs none).
+    mutable float turnedBy_ = 0.f, turnCos_ = 1.f, turnSin_ = 0.f;
 };
 
 }  // namespace kit

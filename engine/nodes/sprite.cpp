@@ -221,11 +221,34 @@ void Sprite::makeNodeQuad(size_t piece, Quad* out) const {
     out->tr = {Vec2(x2, y2), Color4B(), right, top};
 }
 
+namespace {
+// A node quad's corners in world space. The corners share their x and y two by two (pieces and
+// flips included), so each product is made once; every corner is the sum m.apply makes, in its
+// order, so the result is the same to the bit.
+[[gnu::always_inline]] inline void placeCorners(const AffineTransform& m, const Quad& node, Quad* q) {
+    const float xl = node.bl.vertices.x, xr = node.br.vertices.x, yb = node.bl.vertices.y, yt = node.tl.vertices.y;
+    if (node.tl.vertices.x != xl || node.tr.vertices.x != xr || node.br.vertices.y != yb || node.tr.vertices.y != yt) {
+        q->bl.vertices = m.apply(node.bl.vertices);
+        q->br.vertices = m.apply(node.br.vertices);
+        q->tl.vertices = m.apply(node.tl.vertices);
+        q->tr.vertices = m.apply(node.tr.vertices);
+        return;
+    }
+    const float axl = m.a * xl, axr = m.a * xr, bxl = m.b * xl, bxr = m.b * xr;
+    const float cyb = m.c * yb, cyt = m.c * yt, dyb = m.d * yb, dyt = m.d * yt;
+    q->bl.vertices = Vec2(axl + cyb + m.tx, bxl + dyb + m.ty);
+    q->br.vertices = Vec2(axr + cyb + m.tx, bxr + dyb + m.ty);
+    q->tl.vertices = Vec2(axl + cyt + m.tx, bxl + dyt + m.ty);
+    q->tr.vertices = Vec2(axr + cyt + m.tx, bxr + dyt + m.ty);
+}
+}  // namespace
+
 inline void Sprite::placeQuad(const AffineTransform& m, const Quad& node, const Color4B& c, Quad* q) {
-    q->bl = {m.apply(node.bl.vertices), c, node.bl.u, node.bl.v};
-    q->br = {m.apply(node.br.vertices), c, node.br.u, node.br.v};
-    q->tl = {m.apply(node.tl.vertices), c, node.tl.u, node.tl.v};
-    q->tr = {m.apply(node.tr.vertices), c, node.tr.u, node.tr.v};
+    q->bl = {Vec2(), c, node.bl.u, node.bl.v};
+    q->br = {Vec2(), c, node.br.u, node.br.v};
+    q->tl = {Vec2(), c, node.tl.u, node.tl.v};
+    q->tr = {Vec2(), c, node.tr.u, node.tr.v};
+    placeCorners(m, node, q);
 }
 
 bool Sprite::computeQuad(const AffineTransform& m, size_t piece, Quad* q) const {
@@ -259,13 +282,16 @@ const Quad* Sprite::worldQuads(const AffineTransform& m, size_t* count) const {
     Quad* quads = n == 1 ? &quad_ : pieceQuads_.data();
     const bool sameColor = quadsDisplayedColor_ == displayedColor_ && quadsDisplayedOpacity_ == displayedOpacity_;
     if (quadsKept_ && sameColor && quadsTransform_ == m) return quads;
-    if (!quadsKept_ || !sameColor) {
+    const Quad* nodeQuads = n == 1 ? &nodeQuad_ : pieceQuads_.data() + n;
+    if (quadsKept_ && sameColor) {
+        // Moved only: the colour and texture coordinates kept are right, the corners are made.
+        for (size_t i = 0; i < n; ++i) placeCorners(m, nodeQuads[i], &quads[i]);
+    } else {
         quadsColor_ = quadColor();
         quadsDisplayedColor_ = displayedColor_;
         quadsDisplayedOpacity_ = displayedOpacity_;
+        for (size_t i = 0; i < n; ++i) placeQuad(m, nodeQuads[i], quadsColor_, &quads[i]);
     }
-    const Quad* nodeQuads = n == 1 ? &nodeQuad_ : pieceQuads_.data() + n;
-    for (size_t i = 0; i < n; ++i) placeQuad(m, nodeQuads[i], quadsColor_, &quads[i]);
     quadsTransform_ = m;
     quadsKept_ = true;
     return quads;

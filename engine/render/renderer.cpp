@@ -418,22 +418,32 @@ KIT_HOT_INLINE uint16_t Renderer::beginPiece(size_t batch, const Box* box, size_
 
 namespace {
 
-KIT_HOT_INLINE void boundsOf(const Quad& q, float& x0, float& y0, float& x1, float& y1) {
-    x0 = x1 = q.bl.vertices.x;
-    y0 = y1 = q.bl.vertices.y;
-    extend(x0, y0, x1, y1, q.br.vertices);
-    extend(x0, y0, x1, y1, q.tl.vertices);
-    extend(x0, y0, x1, y1, q.tr.vertices);
+// The quad's bounds; true when it is upright (its sides on the axes), whose bounds are two of
+// its corners.
+KIT_HOT_INLINE bool boundsOf(const Quad& q, float& x0, float& y0, float& x1, float& y1) {
+    const Vec2 &bl = q.bl.vertices, &br = q.br.vertices, &tl = q.tl.vertices, &tr = q.tr.vertices;
+    if (bl.y == br.y && tl.y == tr.y && bl.x == tl.x && br.x == tr.x) {
+        x0 = std::min(bl.x, br.x);
+        x1 = std::max(bl.x, br.x);
+        y0 = std::min(bl.y, tl.y);
+        y1 = std::max(bl.y, tl.y);
+        return true;
+    }
+    x0 = x1 = bl.x;
+    y0 = y1 = bl.y;
+    extend(x0, y0, x1, y1, br);
+    extend(x0, y0, x1, y1, tl);
+    extend(x0, y0, x1, y1, tr);
+    return false;
 }
 
 }  // namespace
 
 KIT_HOT_INLINE void Renderer::appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend,
-                                         const Box& b) {
+                                         const Box& b, bool upright) {
     if (area_.sized) {
         double area;
-        if (q.bl.vertices.y == q.br.vertices.y && q.tl.vertices.y == q.tr.vertices.y &&
-            q.bl.vertices.x == q.tl.vertices.x && q.br.vertices.x == q.tr.vertices.x) {
+        if (upright) {
             // Upright: the box clipped to the destination is the area.
             const float cw = std::min(b.x1, area_.width) - std::max(b.x0, 0.f);
             const float ch = std::min(b.y1, area_.height) - std::max(b.y0, 0.f);
@@ -459,15 +469,26 @@ KIT_HOT_INLINE void Renderer::appendQuad(size_t batch, const Quad& q, const Box*
     std::memcpy(static_cast<void*>(vertices_.extend(4)), &q, sizeof(Quad));
 }
 
-KIT_HOT_INLINE void Renderer::queueQuad(const BatchKey& key, const Quad& q) {
+KIT_HOT_INLINE size_t Renderer::quadBatch(const BatchKey& key, const Box& box, size_t nv, size_t ni, bool hot) {
+    if (!hot) return batchFor(key, box, nv, ni);
+    if (hotEnd_ != 0 && hotEnd_ == batches_.size()) {
+        const Batch& last = batches_.back();
+        if (last.vertices + nv <= kMaxBatchVertices && last.indices + ni <= kMaxBatchIndices) return hotEnd_ - 1;
+    }
+    const size_t batch = batchFor(key, box, nv, ni);
+    hotEnd_ = batch + 1;
+    return batch;
+}
+
+KIT_HOT_INLINE void Renderer::queueQuad(const BatchKey& key, const Quad& q, bool hot) {
     Box b;
-    boundsOf(q, b.x0, b.y0, b.x1, b.y1);
+    const bool upright = boundsOf(q, b.x0, b.y0, b.x1, b.y1);
     b.batch = 0;
     if (isOutside(b)) {
         ++stats_.culled;
         return;
     }
-    appendQuad(batchFor(key, b, 4, 6), q, &b, key.blend, b);
+    appendQuad(quadBatch(key, b, 4, 6, hot), q, &b, key.blend, b, upright);
 }
 
 void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
@@ -475,10 +496,21 @@ void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const
     if (!quads || count == 0) return;
     if (shader == ShaderKind::TextureOverlay || shader == ShaderKind::TextureBetween)
         shader = ShaderKind::TextureColor;  // they need their Overlay
+    LastKey& last = lastKey_;
+    if (!last.valid || texture != last.texture || shader != last.shader || blend != last.blend ||
+        alphaThreshold != last.threshold) {
+        last.key = keyFor(texture, blend, shader, alphaThreshold);
+        last.texture = texture;
+        last.blend = blend;
+        last.shader = shader;
+        last.threshold = alphaThreshold;
+        last.valid = true;
+        hotEnd_ = 0;
+    }
     if (count == 1)  // the common case, without a run's bookkeeping
-        queueQuad(keyFor(texture, blend, shader, alphaThreshold), quads[0]);
+        queueQuad(last.key, quads[0], true);
     else
-        queueQuads(keyFor(texture, blend, shader, alphaThreshold), quads, count);
+        queueQuads(last.key, quads, count, true);
 }
 
 void Renderer::drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
@@ -492,12 +524,12 @@ void Renderer::drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blen
     BatchKey key = keyFor(texture, blend, shader, 1.f);
     if (key.shader == shader) key.overlay = overlay;
     if (count == 1)
-        queueQuad(key, quads[0]);
+        queueQuad(key, quads[0], false);
     else
-        queueQuads(key, quads, count);
+        queueQuads(key, quads, count, false);
 }
 
-void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) {
+void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count, bool hot) {
     // A long run of quads may span several batches of at most kMaxBatchVertices.
     const size_t perBatch = kMaxBatchVertices / 4;
     for (size_t start = 0; start < count; start += perBatch) {
@@ -509,8 +541,8 @@ void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) 
         size_t visible = 0;
         for (size_t i = start; i < end; ++i) {
             Box& b = runBoxes_[i - start];
-            boundsOf(quads[i], b.x0, b.y0, b.x1, b.y1);
-            b.batch = isOutside(b) ? 0 : 1;
+            const bool upright = boundsOf(quads[i], b.x0, b.y0, b.x1, b.y1);
+            b.batch = isOutside(b) ? 0 : upright ? 2 : 1;
             if (!b.batch) continue;
             if (visible++ == 0) {
                 all = b;
@@ -523,7 +555,7 @@ void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) 
         }
         stats_.culled += unsigned(end - start - visible);
         if (visible == 0) continue;
-        const size_t batch = batchFor(key, all, visible * 4, visible * 6);
+        const size_t batch = quadBatch(key, all, visible * 4, visible * 6, hot);
         const bool boxEach = visible <= kMaxBoxesPerSubmission;
         bool first = true;
         for (size_t i = start; i < end; ++i) {
@@ -531,7 +563,7 @@ void Renderer::queueQuads(const BatchKey& key, const Quad* quads, size_t count) 
             if (!b.batch) continue;
             const Box* keep = boxEach ? &b : first ? &all : nullptr;
             first = false;
-            appendQuad(batch, quads[i], keep, key.blend, b);
+            appendQuad(batch, quads[i], keep, key.blend, b, b.batch == 2);
         }
     }
 }
@@ -636,6 +668,7 @@ void Renderer::flush() {
     batches_.clear();
     chunks_.clear();
     boxes_.clear();
+    hotEnd_ = 0;
 }
 
 void Renderer::capturePieces(size_t b) {
@@ -920,12 +953,14 @@ void Renderer::setShaderOverride(ShaderKind kind, float alphaThreshold) {
     overrideActive_ = true;
     overrideKind_ = kind;
     overrideThreshold_ = alphaThreshold;
+    lastKey_.valid = false;
 }
 
 void Renderer::clearShaderOverride() {
     if (!overrideActive_) return;
     flush();
     overrideActive_ = false;
+    lastKey_.valid = false;
 }
 
 // --- screenshots ---------------------------------------------------------------------------

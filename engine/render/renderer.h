@@ -380,13 +380,17 @@ private:
     void capturePieces(size_t batch);
     void drawColorTriangles(const Vec2* pts, size_t n, const uint16_t* idx, size_t ni, const Color4F& c,
                             const BlendFunc& blend = BlendFunc::ALPHA_NON_PREMULTIPLIED);
-    void queueQuad(const BatchKey& key, const Quad& quad);
-    void queueQuads(const BatchKey& key, const Quad* quads, size_t count);
+    // hot: key is lastKey_.key (the batch of the last such submission may be taken at once).
+    void queueQuad(const BatchKey& key, const Quad& quad, bool hot);
+    void queueQuads(const BatchKey& key, const Quad* quads, size_t count, bool hot);
+    // The batch for nv vertices and ni indices of a piece with this key and bounds.
+    size_t quadBatch(const BatchKey& key, const Box& box, size_t nv, size_t ni, bool hot);
     void countFill(const Vec2* corners, size_t n, const BlendFunc& blend);
     void countFill(const Vec2* corners, size_t n, const BlendFunc& blend, bool upright, const Box& bounds);
     // Books one visible quad with these bounds into batch (keep: the box kept for overlap
     // checks, or null).
-    void appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend, const Box& bounds);
+    void appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend, const Box& bounds,
+                    bool upright);
     void runPendingClear();
     void clearNow(const Color4F& color, bool depth, bool stencil);
 
@@ -411,6 +415,22 @@ private:
     std::vector<CapturedPiece>* capture_ = nullptr;
     bool plain_ = false;
     Area area_;
+    // The key of the last drawQuads and the arguments it was made from: submissions with the
+    // same arguments (most of a frame's run after run) neither make nor compare a key. Made
+    // again when the shader override changes.
+    struct LastKey {
+        bool valid = false;
+        const Texture2D* texture = nullptr;
+        BlendFunc blend = {1, 0};
+        ShaderKind shader = ShaderKind::Color;
+        float threshold = 1.f;
+        BatchKey key;
+    };
+    LastKey lastKey_;
+    // One past the batch the last drawQuads went into, 0 for none (after a flush or a new key);
+    // its key is lastKey_.key. While it is the last batch, the next piece of that key joins it
+    // without a search.
+    size_t hotEnd_ = 0;
     bool fillSaving_ = true;
     bool clearPending_ = false;  // the frame's clear, not done yet
     Color4F frameClearColor_;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -286,6 +288,65 @@ TEST_F(KeptQuadsInTreeTest, ShownAgainAfterMovingWhileHidden) {
     expectFresh("moved while hidden");
     tree.plain->setVisible(true);
     expectFresh("shown");
+}
+
+// A node keeps its transform, and the cosine and sine of its rotation, while they hold; a value
+// set again changes nothing. After each step of every sequence the kept transform must be, to the
+// bit, that of a new node given the same values (a stale angle would turn the picture wrongly).
+bool sameBitsTransform(const AffineTransform& a, const AffineTransform& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct TransformStep {
+    const char* what;
+    std::function<void(Node*)> apply;
+};
+
+TEST(KeptTransformTest, EveryStepGivesWhatANewNodeGives) {
+    AutoreleasePool pool;
+    const std::vector<std::vector<TransformStep>> sequences = {
+        {{"turned", [](Node* n) { n->setRotation(30.f); }},
+         {"moved while turned", [](Node* n) { n->setPosition(12.f, -3.f); }},
+         {"turned again", [](Node* n) { n->setRotation(-75.5f); }},
+         {"turned back", [](Node* n) { n->setRotation(30.f); }},
+         {"same angle", [](Node* n) { n->setRotation(30.f); }},
+         {"upright", [](Node* n) { n->setRotation(0.f); }},
+         {"negative zero", [](Node* n) { n->setRotation(-0.f); }},
+         {"turned after upright", [](Node* n) { n->setRotation(-75.5f); }}},
+        {{"scaled and turned",
+          [](Node* n) {
+              n->setScaleX(-2.f);
+              n->setRotation(190.f);
+          }},
+         {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(0.25f, 1.f)); }},
+         {"size", [](Node* n) { n->setContentSize(Size(7.f, 3.f)); }},
+         {"anchor ignored", [](Node* n) { n->ignoreAnchorPointForPosition(true); }},
+         {"same position", [](Node* n) { n->setPosition(n->getPosition()); }},
+         {"negative zero position", [](Node* n) { n->setPosition(-0.f, 0.f); }},
+         {"zero position", [](Node* n) { n->setPosition(0.f, 0.f); }},
+         {"same scale", [](Node* n) { n->setScaleX(-2.f); }},
+         {"nearly the same angle", [](Node* n) { n->setRotation(std::nextafter(190.f, 200.f)); }}},
+    };
+    for (const auto& steps : sequences) {
+        Node* node = Node::create();
+        node->setContentSize(Size(10.f, 4.f));
+        node->setAnchorPoint(Vec2(0.5f, 0.5f));
+        node->nodeToParentTransform();  // kept from here on
+        for (const TransformStep& step : steps) {
+            step.apply(node);
+            const AffineTransform kept = node->nodeToParentTransform();
+            Node* fresh = Node::create();
+            fresh->setContentSize(node->getContentSize());
+            fresh->setAnchorPoint(node->getAnchorPoint());
+            fresh->ignoreAnchorPointForPosition(node->isIgnoreAnchorPointForPosition());
+            fresh->setPosition(node->getPosition());
+            fresh->setScaleX(node->getScaleX());
+            fresh->setScaleY(node->getScaleY());
+            fresh->setRotation(node->getRotation());
+            EXPECT_TRUE(sameBitsTransform(kept, fresh->nodeToParentTransform())) << step.what;
+            EXPECT_TRUE(sameBitsTransform(kept, node->nodeToParentTransform())) << step.what << ", asked again";
+        }
+    }
 }
 
 }  // namespace

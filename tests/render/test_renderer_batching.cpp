@@ -125,6 +125,44 @@ TEST_F(BatchingTest, EachKeyChangeBreaksTheBatch) {
         {"colour shader", [&] { r->drawQuads(nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::Color); }, 2},
         {"explicit flush", [&] { r->flush(); r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1); }, 2},
         {"threshold ignored without alpha test", [&] { r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureColor, 0.3f); }, 1},
+        // The same key as the last submission goes on with its batch only while that is the
+        // last one and is still of that key.
+        {"a colour rect on it, then the same key",
+         [&] {
+             r->drawSolidRect({0, 0}, {1, 1}, Color4F(1, 0, 0, 1));
+             r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+         },
+         3},
+        {"flushed, a colour rect, then the same key",
+         [&] {
+             r->flush();
+             r->drawSolidRect({0, 0}, {1, 1}, Color4F(1, 0, 0, 1));
+             r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+         },
+         3},
+        {"flushed, an overlaid quad, then the same key as a run",
+         [&] {
+             r->flush();
+             r->drawOverlaidQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, Overlay());
+             const Quad two[2] = {q, unitQuad(3, 3)};
+             r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, two, 2);
+         },
+         3},
+        // Under the override the same arguments make an alpha-test key: it matches the
+        // explicit one.
+        {"overridden, then the same arguments",
+         [&] {
+             r->setShaderOverride(ShaderKind::TextureAlphaTest, 0.5f);
+             r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+             r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, ShaderKind::TextureAlphaTest, 0.5f);
+             r->clearShaderOverride();
+         },
+         2},
+        {"a colour rect elsewhere, then the same key", [&] {
+             r->drawSolidRect({5, 5}, {6, 6}, Color4F(1, 0, 0, 1));
+             r->drawQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+         },
+         2},
     };
     for (const Step& s : steps) {
         r->beginFrame(Size(320, 480), Size(640, 960));
