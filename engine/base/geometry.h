@@ -3,6 +3,7 @@
 // a name says pixels; angles are degrees unless a name says radians.
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 
 namespace kit {
@@ -177,6 +178,9 @@ struct AffineTransform {
     constexpr bool operator==(const AffineTransform& o) const {
         return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;
     }
+    /// The same six floats to the bit (cheaper than ==; +0 and -0 differ, NaNs can match):
+    /// whatever is made from one is made the same from the other.
+    bool sameBits(const AffineTransform& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 
 constexpr float kPi = 3.14159265358979323846f;

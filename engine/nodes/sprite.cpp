@@ -281,7 +281,7 @@ const Quad* Sprite::worldQuads(const AffineTransform& m, size_t* count) const {
     if (n == 0) return nullptr;
     Quad* quads = n == 1 ? &quad_ : pieceQuads_.data();
     const bool sameColor = quadsDisplayedColor_ == displayedColor_ && quadsDisplayedOpacity_ == displayedOpacity_;
-    if (quadsKept_ && sameColor && quadsTransform_ == m) return quads;
+    if (quadsKept_ && sameColor && quadsTransform_.sameBits(m)) return quads;
     const Quad* nodeQuads = n == 1 ? &nodeQuad_ : pieceQuads_.data() + n;
     if (quadsKept_ && sameColor) {
         // Moved only: the colour and texture coordinates kept are right, the corners are made.
