@@ -273,12 +273,16 @@ double clippedArea(const Vec2* corners, size_t n, float w, float h, bool upright
         return upright && cw > 0.f && ch > 0.f ? double(cw) * double(ch) : 0.0;
     }
     auto shoelace = [](const Vec2* p, size_t m) {
+        const auto cross = [](const Vec2& q, const Vec2& r) { return double(q.x) * double(r.y) - double(r.x) * double(q.y); };
         double area = 0.0;
-        for (size_t i = 0; i < m; ++i) {
-            const Vec2& q = p[i];
-            const Vec2& r = p[i + 1 == m ? 0 : i + 1];  // no division per corner
-            area += double(q.x) * double(r.y) - double(r.x) * double(q.y);
+        if (m == 4) {  // a quad wholly inside: the same sums in the same order, without the loop
+            area += cross(p[0], p[1]);
+            area += cross(p[1], p[2]);
+            area += cross(p[2], p[3]);
+            area += cross(p[3], p[0]);
+            return std::fabs(area) * 0.5;
         }
+        for (size_t i = 0; i < m; ++i) area += cross(p[i], p[i + 1 == m ? 0 : i + 1]);  // no division per corner
         return std::fabs(area) * 0.5;
     };
     if (x0 >= 0.f && y0 >= 0.f && x1 <= w && y1 <= h) return shoelace(corners, std::min<size_t>(n, 4));
@@ -491,8 +495,10 @@ KIT_HOT_INLINE void Renderer::queueQuad(const BatchKey& key, const Quad& q, bool
     appendQuad(quadBatch(key, b, 4, 6, hot), q, &b, key.blend, b, upright);
 }
 
-void Renderer::drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads,
-                         size_t count, ShaderKind shader, float alphaThreshold) {
+void Renderer::queueLastKeyQuad(const Quad& q) { queueQuad(lastKey_.key, q, true); }
+
+void Renderer::submitQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
+                           ShaderKind shader, float alphaThreshold) {
     if (!quads || count == 0) return;
     if (shader == ShaderKind::TextureOverlay || shader == ShaderKind::TextureBetween)
         shader = ShaderKind::TextureColor;  // they need their Overlay

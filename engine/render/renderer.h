@@ -106,7 +106,16 @@ public:
     /// Queues count quads drawn with texture (null for ShaderKind::Color), blend and shader.
     /// Vertex colours of a premultiplied texture are expected premultiplied as well.
     void drawQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
-                   ShaderKind shader = ShaderKind::TextureColor, float alphaThreshold = 1.f);
+                   ShaderKind shader = ShaderKind::TextureColor, float alphaThreshold = 1.f) {
+        // One quad of the last submission's key (a sprite after a sprite of its sheet) goes
+        // straight to its queue.
+        const LastKey& last = lastKey_;
+        if (count == 1 && quads && last.valid && texture == last.texture && shader == last.shader &&
+            blend == last.blend && alphaThreshold == last.threshold)
+            queueLastKeyQuad(*quads);
+        else
+            submitQuads(texture, blend, quads, count, shader, alphaThreshold);
+    }
     /// Queues count quads drawn with ShaderKind::TextureOverlay, or the kind given
     /// (ShaderKind::TextureBetween).
     void drawOverlaidQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
@@ -382,6 +391,9 @@ private:
                             const BlendFunc& blend = BlendFunc::ALPHA_NON_PREMULTIPLIED);
     // hot: key is lastKey_.key (the batch of the last such submission may be taken at once).
     void queueQuad(const BatchKey& key, const Quad& quad, bool hot);
+    void queueLastKeyQuad(const Quad& quad);
+    void submitQuads(const Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count,
+                     ShaderKind shader, float alphaThreshold);
     void queueQuads(const BatchKey& key, const Quad* quads, size_t count, bool hot);
     // The batch for nv vertices and ni indices of a piece with this key and bounds.
     size_t quadBatch(const BatchKey& key, const Box& box, size_t nv, size_t ni, bool hot);
