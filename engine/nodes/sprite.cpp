@@ -222,18 +222,11 @@ void Sprite::makeNodeQuad(size_t piece, Quad* out) const {
 }
 
 namespace {
-// A node quad's corners in world space. The corners share their x and y two by two (pieces and
-// flips included), so each product is made once; every corner is the sum m.apply makes, in its
-// order, so the result is the same to the bit.
+// A node quad's corners in world space. makeNodeQuad's corners share their x and y two by two
+// (bl and tl, br and tr; bl and br, tl and tr), so each product is made once; every corner is the
+// sum m.apply makes, in its order, so the result is the same to the bit.
 [[gnu::always_inline]] inline void placeCorners(const AffineTransform& m, const Quad& node, Quad* q) {
     const float xl = node.bl.vertices.x, xr = node.br.vertices.x, yb = node.bl.vertices.y, yt = node.tl.vertices.y;
-    if (node.tl.vertices.x != xl || node.tr.vertices.x != xr || node.br.vertices.y != yb || node.tr.vertices.y != yt) {
-        q->bl.vertices = m.apply(node.bl.vertices);
-        q->br.vertices = m.apply(node.br.vertices);
-        q->tl.vertices = m.apply(node.tl.vertices);
-        q->tr.vertices = m.apply(node.tr.vertices);
-        return;
-    }
     const float axl = m.a * xl, axr = m.a * xr, bxl = m.b * xl, bxr = m.b * xr;
     const float cyb = m.c * yb, cyt = m.c * yt, dyb = m.d * yb, dyt = m.d * yt;
     q->bl.vertices = Vec2(axl + cyb + m.tx, bxl + dyb + m.ty);
