@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -450,19 +449,13 @@ void PLXGameMainLayer::runFrame(float dt) {
         isContinue = false;
     }
 
-    // 4. Sprites follow their bodies. A body at rest (the walls, fixed blocks) gives the same
-    // values every frame: they are set only when their bits change, so its sprite keeps its
-    // transform instead of making it again (with its sine and cosine) each frame.
-    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    // 4. Sprites follow their bodies (a node keeps its transform when given the same bits).
     for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
         PLXB2Sprite* sprite = PLXB2Sprite::fromBody(b);
         if (!sprite) continue;
         const b2Vec2 p = b->GetPosition();
-        const kit::Vec2 at(p.x * kRatio, p.y * kRatio);
-        const kit::Vec2& was = sprite->getPosition();
-        if (!sameBits(at.x, was.x) || !sameBits(at.y, was.y)) sprite->setPosition(at);
-        const float degrees = b->GetAngle() * -57.29578f;
-        if (!sameBits(degrees, sprite->getRotation())) sprite->setRotation(degrees);
+        sprite->setPosition(kit::Vec2(p.x * kRatio, p.y * kRatio));
+        sprite->setRotation(b->GetAngle() * -57.29578f);
     }
 
     // 5. A stopped run never keeps the player fixed.
