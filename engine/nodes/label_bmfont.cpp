@@ -154,7 +154,7 @@ void LabelBMFont::draw(Renderer* renderer, const AffineTransform& m) {
         c.g = static_cast<uint8_t>(c.g * c.a / 255);
         c.b = static_cast<uint8_t>(c.b * c.a / 255);
     }
-    if (!quadsValid_ || !(quadsTransform_ == m) || quadsColor_ != c) {
+    if (!quadsValid_ || !quadsTransform_.sameBits(m) || quadsColor_ != c) {
         quadsValid_ = true;
         quadsTransform_ = m;
         quadsColor_ = c;

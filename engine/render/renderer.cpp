@@ -160,7 +160,6 @@ Renderer* Renderer::getInstance() {
 Renderer::Renderer() {
     destinations_.resize(1);
     ortho(destinations_[0].projection, 1.f, 1.f);
-    destinations_[0].measure();
     measureDestination();
     vertices_.reserve(4096);
     indices_.reserve(6144);
@@ -264,14 +263,16 @@ void extend(float& x0, float& y0, float& x1, float& y1, const P& p) {
     y1 = std::max(y1, p.y);
 }
 
-// The area of a convex polygon clipped to [0, w] x [0, h] (Sutherland-Hodgman, then the
-// shoelace formula).
-double clippedArea(const Vec2* corners, size_t n, float w, float h, bool upright, float x0, float y0, float x1,
-                   float y1) {
-    if (upright || x1 <= 0.f || y1 <= 0.f || x0 >= w || y0 >= h) {
-        const float cw = std::min(x1, w) - std::max(x0, 0.f), ch = std::min(y1, h) - std::max(y0, 0.f);
-        return upright && cw > 0.f && ch > 0.f ? double(cw) * double(ch) : 0.0;
-    }
+// The area of the box [x0, x1] x [y0, y1] clipped to [0, w] x [0, h]: an upright quad's.
+KIT_HOT_INLINE double boxArea(float w, float h, float x0, float y0, float x1, float y1) {
+    const float cw = std::min(x1, w) - std::max(x0, 0.f), ch = std::min(y1, h) - std::max(y0, 0.f);
+    return cw > 0.f && ch > 0.f ? double(cw) * double(ch) : 0.0;
+}
+
+// The area of a convex polygon with bounds [x0, x1] x [y0, y1] clipped to [0, w] x [0, h]
+// (Sutherland-Hodgman, then the shoelace formula).
+double clippedArea(const Vec2* corners, size_t n, float w, float h, float x0, float y0, float x1, float y1) {
+    if (x1 <= 0.f || y1 <= 0.f || x0 >= w || y0 >= h) return 0.0;
     auto shoelace = [](const Vec2* p, size_t m) {
         const auto cross = [](const Vec2& q, const Vec2& r) { return double(q.x) * double(r.y) - double(r.x) * double(q.y); };
         double area = 0.0;
@@ -338,20 +339,17 @@ KIT_HOT_INLINE Renderer::BatchKey Renderer::keyFor(const Texture2D* texture, con
     return key;
 }
 
-void Renderer::countFill(const Vec2* corners, size_t n, const BlendFunc& blend) {
-    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
-    for (size_t i = 1; i < n; ++i) extend(x0, y0, x1, y1, corners[i]);
-    countFill(corners, n, blend, false, Box{x0, y0, x1, y1, 0});
-}
-
-void Renderer::countFill(const Vec2* corners, size_t n, const BlendFunc& blend, bool upright, const Box& b) {
-    const Destination& d = destinations_.back();
-    if (!d.sized) return;
-    const double px =
-        clippedArea(corners, n, d.sizePoints.width, d.sizePoints.height, upright, b.x0, b.y0, b.x1, b.y1) * d.pixelsX *
-        d.pixelsY;
+KIT_HOT_INLINE void Renderer::addFill(double area, const BlendFunc& blend) {
+    const double px = area * area_.pixelsX * area_.pixelsY;
     stats_.shadedPixels += px;
     if (blend != BlendFunc::DISABLE) stats_.blendedPixels += px;
+}
+
+void Renderer::countFill(const Vec2* corners, size_t n, const BlendFunc& blend) {
+    if (!area_.sized) return;  // unknown sizes count nothing
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (size_t i = 1; i < n; ++i) extend(x0, y0, x1, y1, corners[i]);
+    addFill(clippedArea(corners, n, area_.width, area_.height, x0, y0, x1, y1), blend);
 }
 
 bool Renderer::isVisible(const Rect& r) const {
@@ -446,19 +444,12 @@ KIT_HOT_INLINE bool boundsOf(const Quad& q, float& x0, float& y0, float& x1, flo
 KIT_HOT_INLINE void Renderer::appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend,
                                          const Box& b, bool upright) {
     if (area_.sized) {
-        double area;
         if (upright) {
-            // Upright: the box clipped to the destination is the area.
-            const float cw = std::min(b.x1, area_.width) - std::max(b.x0, 0.f);
-            const float ch = std::min(b.y1, area_.height) - std::max(b.y0, 0.f);
-            area = cw > 0.f && ch > 0.f ? double(cw) * double(ch) : 0.0;
+            addFill(boxArea(area_.width, area_.height, b.x0, b.y0, b.x1, b.y1), blend);
         } else {
             const Vec2 corners[4] = {q.bl.vertices, q.br.vertices, q.tr.vertices, q.tl.vertices};
-            area = clippedArea(corners, 4, area_.width, area_.height, false, b.x0, b.y0, b.x1, b.y1);
+            addFill(clippedArea(corners, 4, area_.width, area_.height, b.x0, b.y0, b.x1, b.y1), blend);
         }
-        const double px = area * area_.pixelsX * area_.pixelsY;
-        stats_.shadedPixels += px;
-        if (blend != BlendFunc::DISABLE) stats_.blendedPixels += px;
     }
     const uint16_t base = beginPiece(batch, keep, 4, 6, true);
     uint16_t* i = indices_.extend(6);
@@ -793,12 +784,13 @@ void Renderer::drawStaged() {
 
 void Renderer::measureDestination() {
     const Destination& d = destinations_.back();
-    area_.sized = d.sized;
-    area_.culls = d.sized && !plain_;
+    area_.sized = d.sizePoints.width > 0.f && d.sizePoints.height > 0.f;
+    area_.culls = area_.sized && !plain_;
     area_.width = d.sizePoints.width;
     area_.height = d.sizePoints.height;
-    area_.pixelsX = d.pixelsX;
-    area_.pixelsY = d.pixelsY;
+    // Pixels per point on each axis, for the fill count (unknown sizes count nothing).
+    area_.pixelsX = area_.sized ? double(d.viewportW) / d.sizePoints.width : 0.0;
+    area_.pixelsY = area_.sized ? double(d.viewportH) / d.sizePoints.height : 0.0;
 }
 
 void Renderer::applyDestination() {
@@ -823,7 +815,6 @@ void Renderer::beginFrame(const Size& designSize, const Size& pixelSize) {
     d.viewportH = int(std::lround(pixelSize.height));
     ortho(d.projection, designSize.width, designSize.height);
     d.sizePoints = designSize;
-    d.measure();
     inFrame_ = true;
     applyDestination();
     // Done with the first draw, so that the frame's backdrop colour can be the clear's.
@@ -863,7 +854,6 @@ void Renderer::pushRenderTarget(RenderTarget* target, const Size& sizePoints) {
     d.viewportH = target ? target->getPixelsHigh() : destinations_[0].viewportH;
     ortho(d.projection, sizePoints.width, sizePoints.height);
     d.sizePoints = sizePoints;
-    d.measure();
     destinations_.push_back(d);
     applyDestination();
 }

@@ -299,15 +299,6 @@ private:
         int viewportW = 0, viewportH = 0;
         Size sizePoints;
         float projection[16];
-        // Pixels per point on each axis, for the fill count; set by measure() whenever the
-        // sizes change (unknown sizes count nothing).
-        bool sized = false;
-        double pixelsX = 0.0, pixelsY = 0.0;
-        void measure() {
-            sized = sizePoints.width > 0.f && sizePoints.height > 0.f;
-            pixelsX = sized ? double(viewportW) / sizePoints.width : 0.0;
-            pixelsY = sized ? double(viewportH) / sizePoints.height : 0.0;
-        }
     };
     // A growing array of plain values that hands out room for n more at once (a submission
     // writes its vertices and indices in place; std::vector would set each one first). Grows to
@@ -397,8 +388,10 @@ private:
     void queueQuads(const BatchKey& key, const Quad* quads, size_t count, bool hot);
     // The batch for nv vertices and ni indices of a piece with this key and bounds.
     size_t quadBatch(const BatchKey& key, const Box& box, size_t nv, size_t ni, bool hot);
+    // The pixels a polygon shades on the destination (clipped to it), counted in the stats.
     void countFill(const Vec2* corners, size_t n, const BlendFunc& blend);
-    void countFill(const Vec2* corners, size_t n, const BlendFunc& blend, bool upright, const Box& bounds);
+    // area points on the destination counted as shaded pixels (blended unless blend is DISABLE).
+    void addFill(double area, const BlendFunc& blend);
     // Books one visible quad with these bounds into batch (keep: the box kept for overlap
     // checks, or null).
     void appendQuad(size_t batch, const Quad& q, const Box* keep, const BlendFunc& blend, const Box& bounds,
