@@ -98,11 +98,17 @@ float clampedTime(float time, float duration) {
     }
 }
 
-// A list whose answer is the same at every time from 0 on: locate finds nothing in it, or
-// always its one key (clamped times are never below 0; a NaN key time never compares above).
+// The keys of each kind compared for heldFromStart (a NaN never matches: such a list moves).
+bool sameKey(const AngleKey& a, const AngleKey& b) { return a.angle == b.angle; }
+bool sameKey(const PairKey& a, const PairKey& b) { return a.x == b.x && a.y == b.y; }
+bool sameKey(const AttachmentKey& a, const AttachmentKey& b) { return a.attachment == b.attachment; }
+bool sameKey(const ColorKey& a, const ColorKey& b) { return a.color == b.color; }
+
+// A list whose answer is the same at every time from 0 on (clamped times are never below 0;
+// between equal keys the blend gives the key itself).
 template <typename Key>
-bool heldList(const std::vector<Key>& keys) {
-    return keys.empty() || (keys.size() == 1 && !(keys[0].time > 0.f));
+bool held(const std::vector<Key>& keys) {
+    return heldFromStart(keys, [](const Key& a, const Key& b) { return sameKey(a, b); });
 }
 
 }  // namespace
@@ -142,27 +148,20 @@ bool SkeletonClip::movingTimelines(std::vector<uint32_t>& boneTimelines, std::ve
             if (slots[i].slot == slots[j].slot) return false;
     for (size_t i = 0; i < bones.size(); ++i) {
         const BoneTimeline& tl = bones[i];
-        if (!heldList(tl.rotate) || !heldList(tl.translate) || !heldList(tl.scale))
-            boneTimelines.push_back(uint32_t(i));
+        if (!held(tl.rotate) || !held(tl.translate) || !held(tl.scale)) boneTimelines.push_back(uint32_t(i));
     }
     for (size_t i = 0; i < slots.size(); ++i) {
         const SlotTimeline& tl = slots[i];
-        if (!heldList(tl.attachment) || !heldList(tl.color)) slotTimelines.push_back(uint32_t(i));
+        if (!held(tl.attachment) || !held(tl.color)) slotTimelines.push_back(uint32_t(i));
     }
     return true;
 }
 
 bool SkeletonClip::isStill() const {
-    const auto sameAngle = [](const AngleKey& a, const AngleKey& b) { return a.angle == b.angle; };
-    const auto samePair = [](const PairKey& a, const PairKey& b) { return a.x == b.x && a.y == b.y; };
-    const auto sameSlot = [](const AttachmentKey& a, const AttachmentKey& b) { return a.attachment == b.attachment; };
-    const auto sameColor = [](const ColorKey& a, const ColorKey& b) { return a.color == b.color; };
     for (const BoneTimeline& tl : bones)
-        if (!heldFromStart(tl.rotate, sameAngle) || !heldFromStart(tl.translate, samePair) ||
-            !heldFromStart(tl.scale, samePair))
-            return false;
+        if (!held(tl.rotate) || !held(tl.translate) || !held(tl.scale)) return false;
     for (const SlotTimeline& tl : slots)
-        if (!heldFromStart(tl.attachment, sameSlot) || !heldFromStart(tl.color, sameColor)) return false;
+        if (!held(tl.attachment) || !held(tl.color)) return false;
     return true;
 }
 
