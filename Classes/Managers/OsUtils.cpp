@@ -110,10 +110,19 @@ void OsUtils::reserveCallback(CallbackType type) {
         bool merged = false;
         if (pendingCallbacks.size() >= kMaxPendingCallbacks) {
             for (size_t i = pendingCallbacks.size(); i-- > 0;) {
-                if (pendingCallbacks.at(i)->intValue() == type) {
-                    merged = true;
-                    break;
+                kit::Integer* waiting = pendingCallbacks.at(i);
+                if (waiting->intValue() != type) continue;
+                // The entry stands for this newest reservation now, so it moves to the newest
+                // place: a video's close merged behind its later "shown" would leave the loop
+                // stopped by that "shown" for good.
+                if (i + 1 != pendingCallbacks.size()) {
+                    waiting->retain();
+                    pendingCallbacks.erase(i);
+                    pendingCallbacks.pushBack(waiting);
+                    waiting->release();
                 }
+                merged = true;
+                break;
             }
         }
         if (merged) {

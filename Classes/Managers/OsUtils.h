@@ -116,7 +116,8 @@ public:
     /// Entries that may wait at once. A host that reserves faster than frames replay (a storm
     /// of threads, or frames not running) fills it; then a new entry of a kind that already waits
     /// is merged into that one instead of appended (every kind replays the same way, and results
-    /// replay the latest stored value whichever entry carries them), and logged once per burst.
+    /// replay the latest stored value whichever entry carries them), which moves to the newest
+    /// place as the reservation it now stands for; logged once per burst.
     /// An entry of a kind that does not wait is always appended, so a dialog answer or a video
     /// result the game waits for is never lost; the list holds at most this plus one per kind.
     static constexpr size_t kMaxPendingCallbacks = 1024;

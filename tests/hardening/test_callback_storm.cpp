@@ -255,6 +255,41 @@ TEST(CallbackStorm, ABurstIsReplayedAShareAFrameOldestShareFirst) {
     kit::setLogToStderr(true);
 }
 
+// A full list merges a reservation into a waiting entry of its kind. A video's close merged into
+// an older close must still replay after the "shown" reserved before it, or the loop that "shown"
+// stopped would stay stopped.
+TEST(CallbackStorm, AMergedCloseStillFollowsTheVideoShownBeforeIt) {
+    kit::setLogToStderr(false);
+    TestOsUtils* os = TestOsUtils::instance();
+    os->reset();
+    PLXGameManager* manager = PLXMainManager::getGameManager();
+    kit::Director* director = kit::Director::getInstance();
+    director->startAnimation();
+    ASSERT_EQ(manager->controlType, kControlTypeNone);
+    const size_t mergedBefore = os->mergedCallbacks(kCallbackCloseVideoAds);
+    // An older video's close waits at the front of a full list.
+    os->reserveCallback(kCallbackCloseVideoAds);
+    while (os->pendingCount() < OsUtils::kMaxPendingCallbacks) os->reserveCallback(kCallbackCloseAdsInterstitial);
+    // Then a video is shown and closed while the list is full.
+    os->reserveCallback(kCallbackShowVideoAds);
+    os->reserveCallback(kCallbackCloseVideoAds);
+    EXPECT_EQ(os->mergedCallbacks(kCallbackCloseVideoAds) - mergedBefore, 1u);
+    long frames = 0;
+    while (os->pendingCount() > 0 && frames < 1000) {
+        kit::AutoreleasePool pool;
+        os->invokeCallback();
+        director->mainLoop();
+        ++frames;
+    }
+    EXPECT_EQ(os->pendingCount(), 0u);
+    EXPECT_EQ(manager->controlType, kControlTypeNone);
+    EXPECT_TRUE(manager->isAnimation);
+    EXPECT_TRUE(director->isAnimating());
+    director->startAnimation();
+    os->reset();
+    kit::setLogToStderr(true);
+}
+
 // Handlers that take long (a host's slow leaderboard, a busy phone): a frame stops replaying
 // when its time is spent, and the entries left replay in the next frames in the same order.
 TEST(CallbackStorm, AFrameStopsReplayingWhenItsTimeIsSpent) {
